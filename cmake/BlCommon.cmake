@@ -1,0 +1,36 @@
+# Flags shared by every target of the project, carried by one INTERFACE target.
+add_library(bl_common_cfg INTERFACE)
+target_compile_options(bl_common_cfg INTERFACE
+  -Wall -Wextra -Wpedantic -Wno-missing-field-initializers
+  $<$<CXX_COMPILER_ID:GNU>:-Wno-psabi>)
+target_compile_definitions(bl_common_cfg INTERFACE
+  QT_DEPRECATED_WARNINGS
+  QT_NO_FOREACH
+  QT_NO_NARROWING_CONVERSIONS_IN_CONNECT)
+
+# Sanitizers apply to everything built, generated code included.
+if(BL_SANITIZE STREQUAL "address")
+  add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=address,undefined -fno-sanitize-recover=all)
+elseif(BL_SANITIZE STREQUAL "thread")
+  add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=thread)
+elseif(NOT BL_SANITIZE STREQUAL "")
+  message(FATAL_ERROR "BL_SANITIZE must be empty, 'address' or 'thread'")
+endif()
+
+# Builds a library from every source of its folder.
+# bl_add_library(NAME [PUBLIC_LIBS ...] [PRIVATE_LIBS ...] [SOURCES extra...])
+function(bl_add_library name)
+  cmake_parse_arguments(L "" "" "PUBLIC_LIBS;PRIVATE_LIBS;SOURCES" ${ARGN})
+  file(GLOB _src CONFIGURE_DEPENDS
+    ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h
+    ${CMAKE_CURRENT_SOURCE_DIR}/*/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*/*.h)
+  if(NOT _src AND NOT L_SOURCES)
+    file(WRITE ${CMAKE_CURRENT_BINARY_DIR}/${name}_empty.cpp "")
+    set(_src ${CMAKE_CURRENT_BINARY_DIR}/${name}_empty.cpp)
+  endif()
+  add_library(${name} STATIC ${_src} ${L_SOURCES})
+  target_include_directories(${name} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR} ${PROJECT_SOURCE_DIR})
+  target_link_libraries(${name} PUBLIC ${L_PUBLIC_LIBS} PRIVATE bl_common_cfg ${L_PRIVATE_LIBS})
+endfunction()
