@@ -1,7 +1,13 @@
-# bl_add_qtest(NAME SOURCES ... LIBS ... [TIMEOUT seconds] [LABELS ...])
+# bl_add_qtest(NAME SOURCES ... LIBS ... [GUI] [TIMEOUT seconds] [LABELS ...])
 # One Qt Test executable, run by ctest on the offscreen platform.
+# GUI: the test makes a QGuiApplication. Qt's offscreen platform keeps its screen for the
+# life of the process; matching that allocation to its suppression needs full unwinding.
 function(bl_add_qtest name)
-  cmake_parse_arguments(T "" "TIMEOUT" "SOURCES;LIBS;LABELS" ${ARGN})
+  cmake_parse_arguments(T "GUI" "TIMEOUT" "SOURCES;LIBS;LABELS" ${ARGN})
+  set(_asan "detect_leaks=1:halt_on_error=1:detect_stack_use_after_return=1")
+  if(T_GUI)
+    string(APPEND _asan ":fast_unwind_on_malloc=0")
+  endif()
   if(NOT T_TIMEOUT)
     set(T_TIMEOUT 120)
   endif()
@@ -12,5 +18,5 @@ function(bl_add_qtest name)
   set_tests_properties(${name} PROPERTIES
     TIMEOUT ${T_TIMEOUT}
     LABELS "${T_LABELS}"
-    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;ASAN_OPTIONS=detect_leaks=1:halt_on_error=1:detect_stack_use_after_return=1;UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1;LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/lsan.supp;TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1")
+    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;ASAN_OPTIONS=${_asan};UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1;LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/lsan.supp;TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1")
 endfunction()
