@@ -1,5 +1,7 @@
 #include "ConfigKeys.h"
 
+#include <QtGlobal>
+
 namespace {
 
 constexpr QLatin1String kNoText("");
@@ -33,6 +35,7 @@ static_assert(sizeof(kTable) / sizeof(kTable[0]) == static_cast<size_t>(ConfigKe
 
 const ConfigKeyInfo &configKeyInfo(ConfigKey key)
 {
+    Q_ASSERT(key >= ConfigKey::ServerIp && key < ConfigKey::Count);
     return kTable[static_cast<int>(key)];
 }
 
