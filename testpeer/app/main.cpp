@@ -1,0 +1,167 @@
+// blassistant-testpeer: runs fake cafe servers until SIGINT or SIGTERM.
+#include "DemoData.h"
+
+#include "TestPeer.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QFile>
+#include <QTextStream>
+
+#include <csignal>
+#include <cstdio>
+#include <memory>
+#include <mutex>
+#include <pthread.h>
+
+using namespace testpeer;
+
+namespace {
+
+QTextStream &out()
+{
+    static QTextStream stream(stdout);
+    return stream;
+}
+
+QTextStream &err()
+{
+    static QTextStream stream(stderr);
+    return stream;
+}
+
+// "[service:]FILE" → the service (vservice when absent) and the file.
+bool parseSqlOption(const QString &value, Service *service, QString *file)
+{
+    *service = Service::Management;
+    *file = value;
+    const int colon = value.indexOf(QLatin1Char(':'));
+    if (colon <= 0)
+        return true;
+    const QString prefix = value.left(colon);
+    if (parseService(prefix, service)) {
+        *file = value.mid(colon + 1);
+        return true;
+    }
+    return prefix.contains(QLatin1Char('/')); // a path with a colon, not a service
+}
+
+void printRequest(const Request &r)
+{
+    // Connection threads report concurrently; one line at a time, and local time
+    // conversion is not safe to run in parallel.
+    static std::mutex mutex;
+    std::lock_guard<std::mutex> lock(mutex);
+    QString what = r.rejected ? QStringLiteral("rejected length %1").arg(r.length)
+                   : !r.sql.isEmpty() ? r.sql
+                   : !r.message.isEmpty() ? QStringLiteral("%1 message bytes").arg(r.message.size())
+                                          : QStringLiteral("bare");
+    std::fprintf(stdout, "%s %s:%u #%llu cmd 0x%x flag %u %s\n",
+                 qPrintable(r.time.toLocalTime().toString(QStringLiteral("HH:mm:ss.zzz"))), qPrintable(r.serverAddress),
+                 unsigned(r.port), static_cast<unsigned long long>(r.connectionId), r.command, r.flag,
+                 qPrintable(what));
+    std::fflush(stdout);
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    // Signals are taken by sigwait below; block them before any thread starts.
+    sigset_t stopSignals;
+    sigemptyset(&stopSignals);
+    sigaddset(&stopSignals, SIGINT);
+    sigaddset(&stopSignals, SIGTERM);
+    pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+
+    QCoreApplication app(argc, argv);
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral("Fake cafe servers for the assistant's tests and demo."));
+    parser.addHelpOption();
+    parser.addOption({QStringLiteral("address"), QStringLiteral("Loopback address of one server (repeatable)."),
+                      QStringLiteral("ip")});
+    parser.addOption({QStringLiteral("port"),
+                      QStringLiteral("Port of a service on every server, e.g. vservice.dbtport=18001 (repeatable)."),
+                      QStringLiteral("name=port")});
+    parser.addOption({QStringLiteral("sql"),
+                      QStringLiteral("SQL file run on the first server's database of the service (default "
+                                     "vservice), e.g. vgamemgr:games.sql (repeatable)."),
+                      QStringLiteral("[service:]file")});
+    parser.addOption({QStringLiteral("demo"), QStringLiteral("Seed the demo cafe.")});
+    parser.addOption({QStringLiteral("quiet"), QStringLiteral("Do not print requests.")});
+    parser.process(app);
+
+    QStringList addresses = parser.values(QStringLiteral("address"));
+    if (addresses.isEmpty())
+        addresses << QStringLiteral("127.0.0.1");
+
+    PeerConfig base;
+    for (const QString &option : parser.values(QStringLiteral("port"))) {
+        const int eq = option.indexOf(QLatin1Char('='));
+        PortId id;
+        bool ok = eq > 0 && parsePortName(option.left(eq), &id);
+        const uint port = ok ? option.mid(eq + 1).toUInt(&ok) : 0;
+        if (!ok || port > 65535) {
+            err() << "bad --port " << option << ": expected e.g. vservice.dbtport=8001" << Qt::endl;
+            return 2;
+        }
+        base.setPort(id.service, id.kind, std::uint16_t(port));
+    }
+
+    std::vector<std::unique_ptr<TestPeer>> peers;
+    QVector<TestPeer *> peerList;
+    for (const QString &address : qAsConst(addresses)) {
+        PeerConfig config = base;
+        config.address = address;
+        peers.push_back(std::make_unique<TestPeer>(config));
+        peerList.append(peers.back().get());
+    }
+
+    for (const QString &option : parser.values(QStringLiteral("sql"))) {
+        Service service;
+        QString fileName;
+        if (!parseSqlOption(option, &service, &fileName)) {
+            err() << "bad --sql " << option << ": unknown service" << Qt::endl;
+            return 2;
+        }
+        QFile file(fileName);
+        if (!file.open(QIODevice::ReadOnly)) {
+            err() << "cannot read " << fileName << ": " << file.errorString() << Qt::endl;
+            return 2;
+        }
+        QString error;
+        if (!peers.front()->exec(service, QString::fromUtf8(file.readAll()), &error)) {
+            err() << "SQL of " << fileName << " failed: " << error << Qt::endl;
+            return 2;
+        }
+    }
+    if (parser.isSet(QStringLiteral("demo"))) {
+        QString error;
+        if (!seedDemoData(peerList, &error)) {
+            err() << "demo data failed: " << error << Qt::endl;
+            return 2;
+        }
+    }
+
+    const bool quiet = parser.isSet(QStringLiteral("quiet"));
+    for (auto &peer : peers) {
+        if (!quiet)
+            peer->setObserver(printRequest);
+        QString error;
+        if (!peer->start(&error)) {
+            err() << "cannot start server " << peer->address() << ": " << error << Qt::endl;
+            return 1;
+        }
+        out() << "serving " << peer->address() << " on";
+        for (const PortId &id : allPorts())
+            out() << " " << portName(id) << "=" << peer->port(id.service, id.kind);
+        out() << Qt::endl;
+    }
+
+    int received = 0;
+    sigwait(&stopSignals, &received);
+    out() << "stopping on signal " << received << Qt::endl;
+    for (auto &peer : peers)
+        peer->stop();
+    return 0;
+}
