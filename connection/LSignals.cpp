@@ -1,0 +1,7 @@
+#include "LSignals.h"
+
+LSignals *LSignals::instance()
+{
+    static LSignals hub;
+    return &hub;
+}
