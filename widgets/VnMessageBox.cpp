@@ -1,6 +1,7 @@
 #include "VnMessageBox.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QHBoxLayout>
 #include <QIcon>
 #include <QLabel>
@@ -80,9 +81,9 @@ VnMessageBox::VnMessageBox(QWidget *parent)
 {
     setupUi();
     // Missing from the bundle: the box keeps the application's icon.
-    const QIcon icon(QStringLiteral(":/vconsole.ico"));
-    if (!icon.isNull())
-        setWindowIcon(icon);
+    const QString iconFile = QStringLiteral(":/vconsole.ico");
+    if (QFile::exists(iconFile))
+        setWindowIcon(QIcon(iconFile));
 }
 
 VnMessageBox::~VnMessageBox() = default;
