@@ -92,6 +92,11 @@ QString progress(int value, const QString &text)
     return QLatin1String("%p|") + QString::number(value) + kBar + keepWhole(text);
 }
 
+QString plain(const QString &text)
+{
+    return keepWhole(text);
+}
+
 QString progressLabel(int value, const QString &text)
 {
     return QString::number(value) + QLatin1String("% ") + text;

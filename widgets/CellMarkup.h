@@ -17,7 +17,8 @@
 // cell shows, since "%i|" loads a file:
 //  - a cell whose whole text is outside text: the model answers
 //    cellmarkup::PlainTextRole with true for it, and the delegates paint the
-//    display text whole as plain text;
+//    display text whole as plain text; or it shows cellmarkup::plain(text),
+//    which is never markup;
 //  - outside text inside markup: build the cell with the functions below,
 //    which put the outside text only in a text part.
 namespace cellmarkup {
@@ -45,6 +46,9 @@ QString iconText(const QString &imagePath, const QString &text);
 QString redText(const QString &text);
 QString yellowText(const QString &text);
 QString progress(int value, const QString &text);
+
+// Outside text as a whole cell: never markup, whatever it begins with.
+QString plain(const QString &text);
 
 // Label of a progress cell: "value% text".
 QString progressLabel(int value, const QString &text);

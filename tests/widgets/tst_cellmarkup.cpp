@@ -88,6 +88,9 @@ void TestCellMarkup::builtMarkupKeepsOutsideTextWhole_data()
     QTest::newRow("red, empty text is empty plain") << cellmarkup::redText("") << Kind::Plain << "" << "";
     QTest::newRow("icon without path is plain") << cellmarkup::iconText("", "%r|x") << Kind::Plain
                                                 << QStringLiteral("%r\uFF5Cx") << "";
+    QTest::newRow("plain") << cellmarkup::plain(hostile) << Kind::Plain << shownHostile << "";
+    QTest::newRow("plain, ordinary text unchanged") << cellmarkup::plain("网吧-PC01") << Kind::Plain
+                                                    << "网吧-PC01" << "";
     QTest::newRow("icon with empty text") << cellmarkup::iconText(":/ok.png", "") << Kind::IconText
                                           << "" << ":/ok.png";
 }
