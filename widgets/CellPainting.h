@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QString>
+
+class QModelIndex;
+class QPainter;
+class QStyleOptionViewItem;
+
+// The markup painters that LineDelegate and VnTableDelegate share. Each takes
+// the cell's whole display text and picks its own parts from it. They draw
+// through the application style with the painter's current pen, so a
+// selected cell's white pen carries over to plain text.
+namespace cellpaint {
+
+enum class Painter { Text, IconText, RedText, YellowText, Progress };
+
+// Which painter a cell needs: plain text for outside text (PlainTextRole)
+// and for every text that is not markup.
+Painter choose(const QModelIndex &index, const QString &text);
+
+QString displayText(const QModelIndex &index);
+
+void paintText(QPainter *painter, const QStyleOptionViewItem &option,
+               const QModelIndex &index, const QString &text);
+void paintIconText(QPainter *painter, const QStyleOptionViewItem &option,
+                   const QModelIndex &index, const QString &text);
+void paintRedText(QPainter *painter, const QStyleOptionViewItem &option,
+                  const QModelIndex &index, const QString &text);
+void paintYellowText(QPainter *painter, const QStyleOptionViewItem &option,
+                     const QModelIndex &index, const QString &text);
+void paintProgress(QPainter *painter, const QStyleOptionViewItem &option,
+                   const QModelIndex &index, const QString &text);
+
+} // namespace cellpaint

@@ -1,0 +1,11 @@
+#include "MyTabButton.h"
+
+MyTabButton::MyTabButton(QWidget *parent)
+    : QLabel(parent)
+{
+}
+
+void MyTabButton::mouseReleaseEvent(QMouseEvent *)
+{
+    emit clicked();
+}
