@@ -25,6 +25,8 @@ namespace {
 class ProbeLink : public NetWorkImp
 {
 public:
+    // The thread calls through this class's vtable: it ends before the class goes.
+    ~ProbeLink() override { Stop(); }
     using NetWorkImp::OnTimer;
 };
 
