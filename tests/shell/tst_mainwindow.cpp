@@ -45,7 +45,10 @@ T *child(QWidget &window, const QString &name)
 
 QAction *action(QWidget &window, const QString &name)
 {
-    return child<QObject>(window, name) ? window.findChild<QAction *>(name) : nullptr;
+    auto *found = window.findChild<QAction *>(name);
+    if (!found)
+        qFatal("no action %s", qPrintable(name));
+    return found;
 }
 
 void sendEnterLeave(QWidget *target, QEvent::Type type)
