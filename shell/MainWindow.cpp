@@ -1,7 +1,7 @@
 #include "MainWindow.h"
 
 #include "ConfigFile.h"
-#include "ProcessEnd.h"
+#include "platform/ProcessExit.h"
 #include "Ui_MainWindow.h"
 #include "VnMessageBox.h"
 #include "WindowBorder.h"
@@ -315,7 +315,7 @@ void MainWindow::closeEvent(QCloseEvent *event)
     if (m_services.endProcess)
         m_services.endProcess(0);
     else
-        EndOwnProcess(0);
+        platform::endProcessNow(0);
     // Still here: the process could not be ended; close and let main shut down in order.
     event->accept();
 }

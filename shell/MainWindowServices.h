@@ -24,7 +24,7 @@ struct MainWindowServices
     std::function<void()> pauseClientData;
     // Stops the resource-centre threads after a confirmed exit, before the process ends.
     std::function<void()> stopResourceCentre;
-    // Ends the process at once with the code. Default: EndOwnProcess. When it
+    // Ends the process at once with the code. Default: platform::endProcessNow. When it
     // returns, the process could not be ended and the window closes normally.
     std::function<void(int code)> endProcess;
     // Opens a new About dialog on the window, not modal; called at each trigger.

@@ -7,7 +7,7 @@
 #include "ConsoleHeartbeat.h"
 #include "MainWindow.h"
 #include "PlaceholderPage.h"
-#include "ProcessEnd.h"
+#include "platform/ProcessExit.h"
 #include "VnMessageBox.h"
 #include "WindowBorder.h"
 
@@ -477,7 +477,7 @@ void TestMainWindow::endOwnProcessFlushes()
     const int status = runChild(
         [code] {
             std::printf("written before the end"); // no line end: still in the buffer
-            EndOwnProcess(code);
+            platform::endProcessNow(code);
         },
         &out);
     QCOMPARE(status, code);
