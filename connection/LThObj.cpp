@@ -32,6 +32,8 @@ LThObj::LThObj(QObject *parent)
     m_pretreatment->moveToThread(m_pretreatmentThread);
     connect(m_pretreatmentThread, &QThread::started, m_pretreatment, &LThPretreatment::_thFunc,
             Qt::DirectConnection);
+    connect(m_pretreatmentThread, &QThread::finished, m_pretreatment,
+            [this] { clearFlag(m_pretreatmentThreadRunning); }, Qt::DirectConnection);
 
     m_thread = new QThread;
     // A worker with a parent must stay with its parent's thread; the direct
@@ -39,6 +41,7 @@ LThObj::LThObj(QObject *parent)
     if (!parent)
         moveToThread(m_thread);
     connect(m_thread, &QThread::started, this, &LThObj::_thFunc, Qt::DirectConnection);
+    connect(m_thread, &QThread::finished, this, [this] { clearFlag(m_threadRunning); }, Qt::DirectConnection);
 }
 
 LThObj::~LThObj()
@@ -58,6 +61,7 @@ void LThObj::start()
     std::lock_guard<std::mutex> lock(m_mutex);
     if (!m_thread->isRunning()) {
         m_loopActive = true;
+        m_threadRunning = true;
         m_thread->start();
     }
 }
@@ -76,6 +80,7 @@ void LThObj::startPretreatment()
         return;
     m_pretreatmentAbort.store(false);
     m_pretreatmentActive = true;
+    m_pretreatmentThreadRunning = true;
     m_pretreatmentThread->start();
 }
 
@@ -136,9 +141,8 @@ bool LThObj::stop()
 
     m_pretreatmentAbort.store(true);
     wakeAll();
-    bool done = waitCleared(m_pretreatmentActive, remaining());
-    if (done && m_pretreatmentThread)
-        done = m_pretreatmentThread->wait(unsigned(remaining()));
+    const bool done = waitCleared(m_pretreatmentActive, remaining())
+                      && waitThread(m_pretreatmentThread, m_pretreatmentThreadRunning, remaining());
 
     {
         std::lock_guard<std::mutex> lock(m_mutex);
@@ -147,9 +151,8 @@ bool LThObj::stop()
     }
     if (m_thread)
         m_thread->quit(); // also when the loop has not reached exec() yet
-    bool loopDone = waitCleared(m_loopActive, remaining());
-    if (loopDone && m_thread)
-        loopDone = m_thread->wait(unsigned(remaining()));
+    const bool loopDone = waitCleared(m_loopActive, remaining())
+                          && waitThread(m_thread, m_threadRunning, remaining());
     return done && loopDone;
 }
 
@@ -160,13 +163,11 @@ void LThObj::shutdown()
     // Freeing the worker under a running pass would be a use after free: wait for
     // the pass, which its own time-outs bound.
     waitCleared(m_pretreatmentActive, -1);
-    if (m_pretreatmentThread)
-        m_pretreatmentThread->wait();
+    waitThread(m_pretreatmentThread, m_pretreatmentThreadRunning, -1);
     waitCleared(m_loopActive, -1);
-    if (m_thread) {
+    if (m_thread)
         m_thread->quit();
-        m_thread->wait();
-    }
+    waitThread(m_thread, m_threadRunning, -1);
 }
 
 void LThObj::_thFunc()
@@ -272,6 +273,22 @@ int LThObj::safeErrorCode()
     } catch (...) {
         return kExceptionCode;
     }
+}
+
+bool LThObj::waitThread(QThread *thread, const bool &running, int ms)
+{
+    if (!thread)
+        return true;
+    if (!waitCleared(running, ms))
+        return false;
+    return ms < 0 ? thread->wait() : thread->wait(unsigned(ms));
+}
+
+void LThObj::clearFlag(bool &flag)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    flag = false;
+    m_wake.notify_all();
 }
 
 bool LThObj::waitCleared(const bool &flag, int ms)

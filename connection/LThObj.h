@@ -98,6 +98,9 @@ private:
     int safeErrorCode();
     // Waits until the flag is clear, at most ms (negative: without limit).
     bool waitCleared(const bool &flag, int ms);
+    // Waits for the thread's end; false after ms (negative: without limit).
+    bool waitThread(QThread *thread, const bool &running, int ms);
+    void clearFlag(bool &flag);
 
     std::atomic<int> m_state{Idle};
     std::atomic<bool> m_pausedAck{true};
@@ -115,6 +118,10 @@ private:
     std::condition_variable m_wake;
     bool m_loopActive = false;
     bool m_pretreatmentActive = false;
+    // Between the start of a thread and its finished(): Qt's own wait is invisible
+    // to the thread checkers, these make the end of the thread visible to them.
+    bool m_threadRunning = false;
+    bool m_pretreatmentThreadRunning = false;
 
     LThPretreatment *m_pretreatment = nullptr;
     QThread *m_pretreatmentThread = nullptr;
