@@ -1,0 +1,224 @@
+#include "SocketPrimitives.h"
+
+#include "platform/LocalAddresses.h"
+#include "platform/Socket.h"
+
+#include <QtEndian>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+constexpr int kDefaultIdleSteps = 10;
+constexpr int kHeaderSize = 40;
+constexpr int kHeaderLengthOffset = 4;
+
+// Internal wait outcomes; never results of an exchange.
+constexpr int kReady = 0;
+constexpr int kWaitAgain = -2;
+
+std::atomic<int> g_idleStepMs{1000};
+
+int connectTo(quint32 addr, quint16 portNet, qint64 timeoutMs)
+{
+    int fd = platform::tcpSocket();
+    if (fd < 0)
+        return -1;
+    bool ok = platform::setNonBlocking(fd, true);
+    if (ok)
+        ok = platform::startConnect(fd, addr, portNet) == 0;
+    if (ok) {
+        const int waitMs = static_cast<int>(std::min<qint64>(std::max<qint64>(timeoutMs, 0), 0x7FFFFFFF));
+        // Writable alone is not enough: a refused connect is writable too.
+        ok = platform::waitWritable(fd, waitMs) == platform::WaitResult::Ready
+            && platform::pendingError(fd) == 0;
+    }
+    if (ok)
+        ok = platform::setNonBlocking(fd, false);
+    if (!ok) {
+        platform::closeSocket(fd);
+        return -1;
+    }
+    platform::setLinger(fd, true, 0);
+    return fd;
+}
+
+// Counts consecutive idle steps of one direction of an exchange.
+class IdleCounter
+{
+public:
+    explicit IdleCounter(int limit)
+        : m_limit(std::max(limit, 1))
+        , m_stepMs(g_idleStepMs.load())
+    {
+    }
+
+    // Waits one step: kReady, kWaitAgain, or the exchange's result.
+    int wait(int fd, bool forWriting)
+    {
+        int error = 0;
+        const platform::WaitResult r = forWriting ? platform::waitWritable(fd, m_stepMs, &error)
+                                                  : platform::waitReadable(fd, m_stepMs, &error);
+        if (r == platform::WaitResult::Failed)
+            return error;
+        if (r == platform::WaitResult::TimedOut)
+            return ++m_count >= m_limit ? kSendRecvTimeout : kWaitAgain;
+        m_count = 0;
+        return kReady;
+    }
+
+private:
+    const int m_limit;
+    const int m_stepMs;
+    int m_count = 0;
+};
+
+bool wouldBlock(int error)
+{
+    return error == EAGAIN || error == EWOULDBLOCK;
+}
+
+int sendAll(int s, const char *req, int reqLen, int idleSteps)
+{
+    IdleCounter idle(idleSteps);
+    int sent = 0;
+    while (sent < reqLen) {
+        int error = 0;
+        const long n = platform::sendSome(s, req + sent, static_cast<size_t>(reqLen - sent), &error);
+        if (n > 0) {
+            sent += static_cast<int>(n);
+            continue;
+        }
+        if (n == 0)
+            return -1;
+        if (!wouldBlock(error))
+            return error;
+        // A peer that stops reading must not hold the exchange for ever.
+        const int w = idle.wait(s, true);
+        if (w != kReady && w != kWaitAgain)
+            return w;
+    }
+    return 0;
+}
+
+int receiveReply(int s, char *reply, int capacity, int lengthOffset, int idleSteps)
+{
+    IdleCounter idle(idleSteps);
+    const int minLength = lengthOffset == kHeaderLengthOffset ? kHeaderSize : lengthOffset + 4;
+    int received = 0;
+    int limit = capacity;
+    bool lengthKnown = false;
+    for (;;) {
+        const int w = idle.wait(s, false);
+        if (w == kWaitAgain)
+            continue;
+        if (w != kReady)
+            return w;
+        int error = 0;
+        const long n = platform::recvSome(s, reply + received, static_cast<size_t>(limit - received), &error);
+        if (n == 0)
+            return -1;
+        if (n < 0) {
+            if (wouldBlock(error))
+                continue;
+            return error;
+        }
+        received += static_cast<int>(n);
+        if (!lengthKnown && received >= lengthOffset + 4) {
+            const quint32 length = qFromLittleEndian<quint32>(reply + lengthOffset);
+            if (length > static_cast<quint32>(capacity))
+                return kSendRecvReplyTooLong;
+            // A length inside its own header would leave bytes of an earlier reply
+            // in the buffer looking like this one's.
+            if (length < static_cast<quint32>(minLength))
+                return kSendRecvBadFrame;
+            limit = static_cast<int>(length);
+            lengthKnown = true;
+        }
+        if (lengthKnown && received >= limit)
+            return 0;
+    }
+}
+
+} // namespace
+
+int ConnectHost(const QString &address, quint16 port, int timeoutSeconds)
+{
+    if (address.isNull() || port == 0)
+        return -1;
+    const QByteArray narrow = address.toLocal8Bit();
+    const quint32 addr = platform::parseIPv4(narrow.constData());
+    if (addr == platform::kAddressNone)
+        return -1;
+    return connectTo(addr, qToBigEndian(port), static_cast<qint64>(timeoutSeconds) * 1000);
+}
+
+int ConnectAddr(quint32 addr, quint16 portNetOrder)
+{
+    if (addr == 0 || portNetOrder == 0 || addr == platform::kAddressNone)
+        return -1;
+    return connectTo(addr, portNetOrder, 1000);
+}
+
+int SendRecvPacketEx(int s, const char *req, int reqLen, char *reply, int replyCapacity,
+                     int lengthOffset, int idleSeconds)
+{
+    // The buffer must at least hold the length field, or reading it would overrun.
+    if (lengthOffset < 0 || replyCapacity < lengthOffset || replyCapacity - lengthOffset < 4
+        || !reply || (reqLen > 0 && !req))
+        return kSendRecvInvalidParameter;
+    if (reqLen > 0) {
+        const int r = sendAll(s, req, reqLen, idleSeconds);
+        if (r != 0)
+            return r;
+    }
+    return receiveReply(s, reply, replyCapacity, lengthOffset, idleSeconds);
+}
+
+int SendRecvPacket(int s, const char *req, int reqLen, char *reply, int replyCapacity,
+                   int lengthOffset)
+{
+    return SendRecvPacketEx(s, req, reqLen, reply, replyCapacity, lengthOffset, kDefaultIdleSteps);
+}
+
+void CloseSocket(int *s)
+{
+    if (!s || *s == -1)
+        return;
+    platform::shutdownBoth(*s);
+    platform::closeSocket(*s);
+    *s = -1;
+}
+
+bool IsLocalAddress(quint32 addr, bool loopbackAllowed)
+{
+    if (addr == 0)
+        return false;
+    if (loopbackAllowed && (addr & 0xFFu) == 127)
+        return true;
+    const std::vector<std::uint32_t> local = platform::localIPv4Addresses();
+    return std::find(local.begin(), local.end(), addr) != local.end();
+}
+
+char16_t *IpToString(quint32 addr, char16_t *buffer, quint32 bufferUnits)
+{
+    if (addr == 0 || !buffer || bufferUnits == 0)
+        return buffer;
+    char text[16];
+    const int len = std::snprintf(text, sizeof text, "%u.%u.%u.%u", addr & 0xFFu, (addr >> 8) & 0xFFu,
+                                  (addr >> 16) & 0xFFu, (addr >> 24) & 0xFFu);
+    const quint32 n = std::min<quint32>(static_cast<quint32>(len), bufferUnits - 1);
+    for (quint32 i = 0; i < n; ++i)
+        buffer[i] = static_cast<char16_t>(text[i]);
+    buffer[n] = 0;
+    return buffer;
+}
+
+void SetSocketIdleStepForTest(int ms)
+{
+    g_idleStepMs.store(ms > 0 ? ms : 1000);
+}

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QString>
+#include <QtGlobal>
+
+// Blocking TCP exchanges with the cafe servers' services. A socket is an int;
+// -1 means "no connection". Addresses are u32 values with the first octet in the
+// lowest byte (the inet_addr form).
+//
+// Exchange results: 0 success; -1 the peer closed or a send moved nothing;
+// a positive errno for a socket error; 87 invalid parameter; 8 announced reply
+// longer than the buffer; 13 announced reply shorter than its own header;
+// 1460 too many consecutive idle steps.
+
+constexpr int kSendRecvInvalidParameter = 87;
+constexpr int kSendRecvReplyTooLong = 8;
+constexpr int kSendRecvBadFrame = 13;
+constexpr int kSendRecvTimeout = 1460;
+
+// Connects to dotted IPv4 text and a host-order port within timeoutSeconds.
+// The socket comes back blocking, with linger on and 0 s (close resets).
+int ConnectHost(const QString &address, quint16 port, int timeoutSeconds);
+
+// Same for an address value and a port already in network order, waiting 1 s.
+int ConnectAddr(quint32 addr, quint16 portNetOrder);
+
+// Sends the request, then reads one reply whose u32 total length sits at
+// lengthOffset, giving up after 10 consecutive idle steps.
+int SendRecvPacket(int s, const char *req, int reqLen, char *reply, int replyCapacity,
+                   int lengthOffset);
+
+// As SendRecvPacket with idleSeconds idle steps allowed (0 or 1: one step).
+int SendRecvPacketEx(int s, const char *req, int reqLen, char *reply, int replyCapacity,
+                     int lengthOffset, int idleSeconds);
+
+// Shuts down and closes *s when it holds a socket, then sets it to -1.
+void CloseSocket(int *s);
+
+// Whether addr belongs to this machine; with loopbackAllowed any 127.x.y.z does.
+bool IsLocalAddress(quint32 addr, bool loopbackAllowed);
+
+// Writes the dotted text of addr (lowest byte first), always terminated within
+// bufferUnits; addr 0 leaves the buffer untouched. Returns buffer.
+char16_t *IpToString(quint32 addr, char16_t *buffer, quint32 bufferUnits);
+
+// Length of one idle step in milliseconds for the whole process (1000 normally).
+void SetSocketIdleStepForTest(int ms);
