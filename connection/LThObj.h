@@ -19,7 +19,9 @@ class QThread;
 // stop() is cooperative: it wakes the sleep and lets the current pass end by
 // itself (network passes give up within their own time-outs). A subclass whose
 // doWork uses members of its own calls shutdown() in its destructor, so that no
-// pass runs on members that are already gone.
+// pass runs on members that are already gone. A worker is never destroyed from
+// its own thread. The pretreatment asks for a pause once a second and goes on as
+// soon as the loop acknowledges it.
 class LThObj : public QObject
 {
     Q_OBJECT
@@ -44,7 +46,8 @@ public:
     // _canceled and this returns 0.
     virtual int cancel();
     // One pass; false ends the loop (state idle) for good. An exception counts as
-    // a failed pass that may succeed later: the loop goes on.
+    // a failed pass that may succeed later: its text goes to the result text and
+    // the loop goes on.
     virtual bool doWork(int *first, int *second, QString *resultText);
     // The pretreatment's one-off load; its code goes out with _pretreatment.
     // An exception gives kExceptionCode with its text in resultText.
@@ -90,7 +93,6 @@ private:
     bool sleepInterval();
     // Pretreatment side: waits up to ms for the pause acknowledgement or an abort.
     void waitForAcknowledgement(int ms);
-    bool pretreatmentAborted() const { return m_pretreatmentAbort.load(); }
     void runPretreatment();
     void loopLeft();
     void pretreatmentLeft();
