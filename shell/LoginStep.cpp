@@ -1,0 +1,173 @@
+#include "LoginStep.h"
+
+#include "ConfigFile.h"
+#include "LoginDownDlg.h"
+#include "NetWork.h"
+#include "PasswordVault.h"
+#include "SocketPrimitives.h"
+#include "VnMessageBox.h"
+#include "dataaccess/ClientInfoStore.h"
+#include "dataaccess/DbServiceManager.h"
+#include "dataaccess/DynamicManager.h"
+#include "dataaccess/LoginResult.h"
+#include "platform/ExecutablePath.h"
+#include "platform/Socket.h"
+#include "platform/UpdateServerCheck.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+QString g_userId;
+
+namespace loginstep {
+namespace {
+
+// Reads the whole stored value: the vault applies the plain form's limits itself.
+constexpr int kStoredPasswordUnits = 4096;
+
+Services &services()
+{
+    static Services s;
+    return s;
+}
+
+DialogRunner &dialogRunner()
+{
+    static DialogRunner runner;
+    return runner;
+}
+
+int runDialog(LoginDownDlg &dialog)
+{
+    if (dialogRunner())
+        return dialogRunner()(dialog);
+    return dialog.exec() == QDialog::Accepted ? 1 : 0;
+}
+
+QString storedPassword()
+{
+    return ReadConfigString(ConfigKey::Password, kStoredPasswordUnits, QString());
+}
+
+QString consoleAddress()
+{
+    return ReadConfigString(ConfigKey::ServerIp, kConfigTextUnits, QString());
+}
+
+} // namespace
+
+void setServices(Services s)
+{
+    services() = std::move(s);
+}
+
+void setDialogRunnerForTest(DialogRunner runner)
+{
+    dialogRunner() = std::move(runner);
+}
+
+bool isRefusedOnUpdateServer(const QString &address)
+{
+    const quint32 value = platform::parseIPv4(address.toLatin1().constData());
+    return IsLocalAddress(value, true) && platform::isUpdateServerInstalled();
+}
+
+QString readRememberedPassword(int plainFormMaxChars, bool *wasPlainForm)
+{
+    return PasswordVault::unprotect(storedPassword(), consoleAddress(), plainFormMaxChars, wasPlainForm);
+}
+
+bool writeRememberedPassword(const QString &password, const QString &address)
+{
+    const QString sealed = PasswordVault::protect(password, address);
+    return !sealed.isEmpty() && WriteConfigString(ConfigKey::Password, sealed);
+}
+
+void upgradePlainRememberedPassword()
+{
+    const QString stored = storedPassword();
+    if (stored.isEmpty() || PasswordVault::isProtectedForm(stored))
+        return;
+    bool plain = false;
+    const QString password =
+        PasswordVault::unprotect(stored, consoleAddress(), PasswordVault::kAutoLoginPlainChars, &plain);
+    if (plain && !password.isEmpty())
+        writeRememberedPassword(password, consoleAddress());
+}
+
+void forgetRememberedPassword()
+{
+    WriteConfigString(ConfigKey::Password, QString());
+}
+
+} // namespace loginstep
+
+int LoginToServer(const QString &address, const QString &password)
+{
+    Q_UNUSED(address) // the connection layer reads serverip
+    DynamicManager *live = DynamicManager::instance();
+    int result = LoginNoConnection;
+    if (NetWorkInit() == 0) {
+        NetWorkWaitReady(loginstep::kReadyWaitMs);
+        live->init();
+        const int success = live->login(password);
+        if (success == 0) {
+            DbServiceManager::instance()->load();
+            ClientInfoStore::instance()->load();
+            live->load();
+            QString userId;
+            DbServiceManager::instance()->option(QStringLiteral("userid"), userId, QString());
+            if (!userId.isEmpty())
+                g_userId = userId;
+            if (loginstep::services().startGameListSync)
+                loginstep::services().startGameListSync(loginstep::kGameListSyncIntervalMs);
+            return LoginAccepted;
+        }
+        result = MapLoginResult(success);
+    }
+    // A connection layer that did not start is a failed connection, never a refusal.
+    live->release();
+    NetWorkUninit();
+    return result;
+}
+
+int AutoLogin()
+{
+    const QString address = ReadConfigString(ConfigKey::ServerIp, kConfigTextUnits, QString());
+    if (loginstep::isRefusedOnUpdateServer(address)) {
+        VnMessageBox::critical(QStringLiteral("错误"), QStringLiteral("不能在柏岭更新服务器上运行柏岭助手!"), nullptr);
+        return -2;
+    }
+    bool plain = false;
+    const QString password = loginstep::readRememberedPassword(PasswordVault::kAutoLoginPlainChars, &plain);
+    const int result = LoginToServer(address, password);
+    if (result == LoginAccepted && plain)
+        loginstep::upgradePlainRememberedPassword();
+    return result;
+}
+
+int RunLoginStep()
+{
+    // Sockets need no library start-up here.
+    if (QFileInfo::exists(configFilePath())) {
+        if (ReadConfigInt(ConfigKey::EnableAutoLogin) == 1) {
+            if (AutoLogin() == LoginAccepted)
+                return 1;
+            LoginDownDlg dialog;
+            dialog.showTip(QStringLiteral("自动登陆失败,请手动登陆!"));
+            return loginstep::runDialog(dialog);
+        }
+        LoginDownDlg dialog;
+        return loginstep::runDialog(dialog);
+    }
+
+    const QString folder = platform::executableDir() + QStringLiteral("config");
+    if (!QFileInfo(folder).isDir())
+        QDir().mkpath(folder);
+    if (QFileInfo(folder).isDir()) {
+        LoginDownDlg dialog;
+        return loginstep::runDialog(dialog);
+    }
+    VnMessageBox::critical(QStringLiteral("错误"), QStringLiteral("配置目录创建失败,请手动创建!"), nullptr);
+    return 0;
+}

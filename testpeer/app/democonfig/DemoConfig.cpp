@@ -1,0 +1,46 @@
+// blassistant-demo-config FOLDER ADDRESS PASSWORD
+// Writes FOLDER/config/config.ini for an assistant whose executable lives in
+// FOLDER: console address, automatic login, and the remembered password in the
+// protected form (sealed under the current user's key, bound to the address).
+#include "ConfigFile.h"
+#include "PasswordVault.h"
+#include "platform/ExecutablePath.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QTextStream>
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    QTextStream err(stderr);
+    const QStringList args = app.arguments();
+    if (args.size() != 4) {
+        err << "usage: blassistant-demo-config FOLDER ADDRESS PASSWORD" << Qt::endl;
+        return 2;
+    }
+    const QString folder = QDir(args[1]).absolutePath();
+    const QString address = args[2];
+    if (!QDir(folder).mkpath(QStringLiteral("config"))) {
+        err << "cannot create " << folder << "/config" << Qt::endl;
+        return 1;
+    }
+    platform::setExecutableDirOverride(folder);
+
+    QString error;
+    const QString sealed = PasswordVault::protect(args[3], address, &error);
+    if (sealed.isEmpty()) {
+        err << "password not protected: " << error << Qt::endl;
+        return 1;
+    }
+    const bool written = WriteConfigString(ConfigKey::ServerIp, address)
+                         && WriteConfigInt(ConfigKey::EnableAutoLogin, 1)
+                         && WriteConfigInt(ConfigKey::EnableRememberPwd, 1)
+                         && WriteConfigString(ConfigKey::Password, sealed);
+    if (!written) {
+        err << "cannot write " << configFilePath() << Qt::endl;
+        return 1;
+    }
+    QTextStream(stdout) << "wrote " << configFilePath() << Qt::endl;
+    return 0;
+}

@@ -1,0 +1,139 @@
+// The program's run after the login, in this process: the main window with
+// the program's own services against a console server on 127.10.3.1, the exit
+// question (cancel keeps everything running, OK ends with code 0 through the
+// process ending) and the orderly end after the window.
+#include "LoginCafe.h"
+
+#include "AboutDlg.h"
+#include "AppWiring.h"
+#include "BlResources.h"
+#include "LoginStep.h"
+#include "MainWindow.h"
+#include "VnMessageBox.h"
+
+#include "connection/LNetWork.h"
+#include "connection/NetWork.h"
+#include "dataaccess/ClientDataThObj.h"
+#include "platform/ProcessExit.h"
+
+#include <QAction>
+#include <QtTest>
+
+namespace {
+
+const QString kConsole = QStringLiteral("127.10.3.1");
+constexpr int kWaitMs = 15000;
+
+bool isClientPass(const testpeer::Request &r)
+{
+    return r.portId == testpeer::PortId{testpeer::Service::Management, testpeer::PortKind::Db}
+           && r.sql.startsWith(QLatin1String("select MACHINE,AID,clientver,onlineat,menuclick,offlinetime from tClient"));
+}
+
+bool isHeartbeat(const testpeer::Request &r)
+{
+    return r.portId == testpeer::PortId{testpeer::Service::Management, testpeer::PortKind::Extern}
+           && r.command == 0 && r.flag == 6;
+}
+
+} // namespace
+
+class TestAppExit : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void exitQuestion();
+
+private:
+    QTemporaryDir m_keyDir;
+    std::unique_ptr<LoginCafe> m_cafe;
+};
+
+void TestAppExit::initTestCase()
+{
+    initBlResources();
+    LoginCafe::configureLinks();
+    QVERIFY(m_keyDir.isValid());
+    PasswordVault::setKeyFilePathForTest(m_keyDir.filePath(QStringLiteral("key")));
+    m_cafe = std::make_unique<LoginCafe>(kConsole);
+    QString error;
+    QVERIFY2(m_cafe->setUp(&error), qPrintable(error));
+}
+
+void TestAppExit::cleanupTestCase()
+{
+    platform::setProcessEnderForTest({});
+    VnMessageBox::setAnswerHandlerForTest({});
+    m_cafe.reset();
+    PasswordVault::setKeyFilePathForTest(QString());
+}
+
+void TestAppExit::exitQuestion()
+{
+    LoginCafe::writeSettings(kConsole, 1, 1, PasswordVault::protect(QStringLiteral("exit-pw"), kConsole));
+    m_cafe->acceptOnly(QStringLiteral("exit-pw"));
+    QString error;
+    // A machine, so that every pass of the worker reads a page of clients.
+    QVERIFY2(testpeer::cafe::addClients(m_cafe->peer(), {testpeer::cafe::clientRow(QStringLiteral("PC01"))}, &error),
+             qPrintable(error));
+    QCOMPARE(RunLoginStep(), 1);
+    QVERIFY(LNetWork::instance()->reload());
+
+    auto window = std::make_unique<MainWindow>(nullptr, appMainWindowServices());
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+    testpeer::TestPeer &peer = m_cafe->peer();
+    QVERIFY(peer.waitForRequests(1, isClientPass, kWaitMs));
+    QVERIFY(peer.waitForRequests(1, isHeartbeat, kWaitMs));
+
+    // The About entry opens a box of its own each time.
+    auto *about = window->findChild<QAction *>(QStringLiteral("aboutAction"));
+    QVERIFY(about);
+    about->trigger();
+    about->trigger();
+    QCOMPARE(window->findChildren<AboutDlg *>().size(), 2);
+
+    QVector<int> endings;
+    platform::setProcessEnderForTest([&endings](int code) { endings << code; });
+    QStringList questions;
+    int answer = 0;
+    VnMessageBox::setAnswerHandlerForTest([&](VnMessageBox &box) {
+        questions << box.title() + QLatin1Char('|') + box.text();
+        return answer;
+    });
+
+    // Cancel: the window and the worker go on.
+    window->close();
+    QCOMPARE(questions, QStringList{QStringLiteral("退出程序|是否结束操作退出?")});
+    QVERIFY(endings.isEmpty());
+    QVERIFY(window->isVisible());
+    QCOMPARE(ClientDataThObj::instance()->state(), int(LThObj::Run));
+    const int passes = peer.requests(isClientPass).size();
+    const int beats = peer.requests(isHeartbeat).size();
+    QVERIFY(peer.waitForRequests(passes + 1, isClientPass, kWaitMs));
+    QVERIFY(peer.waitForRequests(beats + 1, isHeartbeat, kWaitMs));
+
+    // OK: the process is ended with 0; this ending returns, so the window closes.
+    answer = 1;
+    window->close();
+    QCOMPARE(questions.size(), 2);
+    QCOMPARE(endings, QVector<int>{0});
+    QVERIFY(!window->isVisible());
+
+    // The orderly end: the window pauses the worker, then no pass may run on.
+    window.reset();
+    QCOMPARE(ClientDataThObj::instance()->state(), int(LThObj::Pause));
+    QVERIFY(stopClientData(kWaitMs));
+    QVERIFY(!ClientDataThObj::instance()->isLoopRunning());
+    NetWorkUninit();
+    QCOMPARE(NetWorkWaitReady(0), -1);
+    const int after = peer.requests(isClientPass).size();
+    QTest::qWait(3500); // longer than the worker's interval
+    QCOMPARE(peer.requests(isClientPass).size(), after);
+}
+
+QTEST_MAIN(TestAppExit)
+#include "tst_appexit.moc"
