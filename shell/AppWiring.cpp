@@ -25,6 +25,8 @@ ClientDataThObj *clientData()
 
 MainWindowServices appMainWindowServices()
 {
+    // Before any page touches the worker: the event must outlive it.
+    clientDataStopEvent();
     MainWindowServices services;
     // The resource centre and the real pages join here once they exist; until
     // then the window shows its stand-in pages.

@@ -25,6 +25,15 @@ const QString kConsole = QStringLiteral("127.10.1.1");
 const QString kNobody = QStringLiteral("127.10.1.9"); // nothing listens there
 const QString kElsewhere = QStringLiteral("127.10.1.200");
 
+// Building a dialog starts Qt's own thread pool, which synchronises inside the
+// uninstrumented Qt libraries: under ThreadSanitizer only the logins that run
+// without a dialog are checked.
+#if defined(__SANITIZE_THREAD__)
+#define SKIP_DIALOG_UNDER_TSAN() QSKIP("the dialog needs Qt's thread pool, invisible to ThreadSanitizer")
+#else
+#define SKIP_DIALOG_UNDER_TSAN() (void)0
+#endif
+
 // What the login step showed instead of running its dialog.
 struct DialogSeen
 {
@@ -211,6 +220,7 @@ void TestLoginStep::dialogLoginResult_data()
 
 void TestLoginStep::dialogLoginResult()
 {
+    SKIP_DIALOG_UNDER_TSAN();
     QFETCH(QString, address);
     QFETCH(LoginCafe::Answer, answer);
     QFETCH(int, loginsuccess);
@@ -254,6 +264,7 @@ void TestLoginStep::dialogChecksBeforeLogin_data()
 
 void TestLoginStep::dialogChecksBeforeLogin()
 {
+    SKIP_DIALOG_UNDER_TSAN();
     QFETCH(QString, address);
     QFETCH(QString, password);
     QFETCH(bool, updateServer);
@@ -296,6 +307,7 @@ void TestLoginStep::acceptedLoginSettings_data()
 
 void TestLoginStep::acceptedLoginSettings()
 {
+    SKIP_DIALOG_UNDER_TSAN();
     QFETCH(bool, remember);
     QFETCH(bool, autoLogin);
     QFETCH(QString, storedBefore);
@@ -344,6 +356,8 @@ void TestLoginStep::autoLoginOnlyForExactlyOne()
 {
     QFETCH(int, autoLogin);
     QFETCH(bool, loggedInWithoutDialog);
+    if (!loggedInWithoutDialog)
+        SKIP_DIALOG_UNDER_TSAN();
     LoginCafe::writeSettings(kConsole, autoLogin, 1, PasswordVault::protect(QStringLiteral("auto-pw"), kConsole));
     m_cafe->acceptOnly(QStringLiteral("auto-pw"));
     DialogSeen seen;
@@ -378,6 +392,7 @@ void TestLoginStep::failedAutoLoginOpensDialogWithTip_data()
 
 void TestLoginStep::failedAutoLoginOpensDialogWithTip()
 {
+    SKIP_DIALOG_UNDER_TSAN();
     QFETCH(QString, stored);
     QFETCH(QString, sent);
     QFETCH(int, dialogResult);
@@ -398,6 +413,7 @@ void TestLoginStep::failedAutoLoginOpensDialogWithTip()
 
 void TestLoginStep::autoLoginRefusedOnUpdateServer()
 {
+    SKIP_DIALOG_UNDER_TSAN();
     LoginCafe::writeSettings(kConsole, 1, 1, PasswordVault::protect(QStringLiteral("pw"), kConsole));
     m_cafe->installUpdateServer();
     DialogSeen seen;
@@ -414,6 +430,7 @@ void TestLoginStep::autoLoginRefusedOnUpdateServer()
 
 void TestLoginStep::settingsFolderCreatedWhenMissing()
 {
+    SKIP_DIALOG_UNDER_TSAN();
     const QString folder = m_cafe->folder() + QStringLiteral("/config");
     QVERIFY(!QFileInfo::exists(folder));
     DialogSeen seen;
@@ -430,6 +447,7 @@ void TestLoginStep::settingsFolderCreatedWhenMissing()
 
 void TestLoginStep::settingsFolderCannotBeCreated()
 {
+    SKIP_DIALOG_UNDER_TSAN();
     QFile blocker(m_cafe->folder() + QStringLiteral("/config"));
     QVERIFY(blocker.open(QIODevice::WriteOnly));
     blocker.close();
@@ -444,6 +462,7 @@ void TestLoginStep::settingsFolderCannotBeCreated()
 
 void TestLoginStep::rememberedPasswordRoundTrip()
 {
+    SKIP_DIALOG_UNDER_TSAN();
     m_cafe->acceptOnly(QStringLiteral("密码-pw'1"));
     LoginCafe::writeSettings(QString(), 0, 0, QString());
     LoginDownDlg *dialog = makeDialog(kConsole, QStringLiteral("密码-pw'1"));
@@ -490,6 +509,8 @@ void TestLoginStep::storedPasswordForms()
     QFETCH(QString, stored);
     QFETCH(QString, sent);
     QFETCH(bool, rewrittenProtected);
+    if (!rewrittenProtected)
+        SKIP_DIALOG_UNDER_TSAN();
     QVERIFY(!stored.isEmpty());
     LoginCafe::writeSettings(kConsole, 1, 1, stored);
     m_cafe->acceptOnly(QStringLiteral("form-pw"));
