@@ -1,0 +1,134 @@
+#pragma once
+
+#include "ServerIpRecord.h"
+
+#include <QByteArray>
+#include <QMap>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <QVector>
+
+#include <array>
+#include <atomic>
+#include <mutex>
+
+class LNetWorkTh;
+
+// One (server, service, channel) of the socket table.
+struct LNetWorkEntry
+{
+    bool usable = true;          // false once lost, until the reconnect worker stores a socket
+    int socket = -1;
+    LNetWorkTh *worker = nullptr; // made at the first loss; owned by the table
+};
+
+// The process-wide table of single sockets through which SQL text (dbtport
+// channel) and management-service messages (externtport channel) go to a
+// service of a cafe server. A socket is made at the first request and kept; a
+// failed exchange is sent once more on a fresh connection; when that fails too
+// the entry is lost, its requests fail at once and a reconnect worker rebuilds
+// it in the background. The server list and the console server's name come from
+// the console server's tServer and tIpMgr tables.
+//
+// Results are 0 or -1; the reply's status word is the caller's to read.
+// Lock order: a channel lock, then the list lock; nothing else under them.
+class LNetWork : public QObject
+{
+    Q_OBJECT
+public:
+    static constexpr int kReplyCapacity = 65536;
+    static constexpr int kDbChannel = 0;
+    static constexpr int kExtChannel = 1;
+    static constexpr int kDbReconnectMs = 3000;
+    static constexpr int kExtReconnectMs = 1000;
+    static constexpr int kConnectTimeoutSeconds = 1;
+    // Units of a statement that fit in a 65536-byte request.
+    static constexpr int kMaxStatementUnits = 32745;
+
+    static const QString kServerListSql;
+
+    // The program's table, made on the first call (on the GUI thread).
+    static LNetWork *instance();
+
+    // The program uses instance(); tests make tables of their own.
+    explicit LNetWork(QObject *parent = nullptr);
+    ~LNetWork() override;
+
+    // Re-reads the server list, then resets every entry of every listed server:
+    // its socket is closed and its reconnect worker stopped and deleted. False
+    // when the server list could not be read (no reply, a status other than 0 or
+    // a malformed reply); the listed servers are then none.
+    bool reload();
+
+    QString serverName() const;
+    QString consoleAddress() const;
+    // Each listed server's enabled addresses in reply order.
+    QMap<QString, QVector<quint32>> addressMap() const;
+    bool isListed(const QString &server) const;
+
+    // One exchange on the entry's socket: packet is the whole request, reply a
+    // buffer of at least kReplyCapacity bytes that receives the reply from byte 0.
+    int sendDb(const QString &server, int serviceId, const char *packet, int length, char *reply);
+    int sendExt(const QString &server, int serviceId, const char *packet, int length, char *reply);
+
+    // A new connection to the first of the server's addresses that answers, or -1.
+    int connectDb(const QString &server, int serviceId);
+    int connectExt(const QString &server, int serviceId);
+
+    // Ports from config.ini, read at every call; 0 for an unknown service.
+    static int dbPort(int serviceId);
+    static int externPort(int serviceId);
+
+    // One SQL exchange on a one-shot connection to the management service's
+    // dbtport at address: the 65536-byte reply when it echoes the request, else
+    // a null array. The status is not looked at.
+    QByteArray queryConsole(const QString &address, const QString &sql);
+
+    // Rebuilds the address map and finds the console server name (a load that
+    // finds none keeps the earlier name). False as reload().
+    bool loadServerList();
+
+    // The server's tIpMgr rows; false (and an empty list) when they could not be read.
+    bool queryServerIps(const QString &server, ServerIpList &list);
+
+    // End the sockets and reconnect workers of one channel.
+    void closeDbLinks();
+    void closeExtLinks();
+
+    // Reconnect intervals for the whole process; 0 restores the defaults.
+    static void setReconnectIntervalsForTest(int dbMs, int extMs);
+
+private slots:
+    void _onServerListChange();
+
+private:
+    friend class LNetWorkTh;
+
+    using EntryMap = QMap<QString, LNetWorkEntry>;
+    struct Channel
+    {
+        std::mutex lock;
+        std::array<EntryMap, 4> maps; // vservice, vdiskless, vgamemgr, vsafecenter
+    };
+
+    int send(int channel, const QString &server, int serviceId, const char *packet, int length, char *reply);
+    int connectOn(int channel, const QString &server, int serviceId);
+    static EntryMap *entryMap(Channel &channel, int serviceId);
+    // Called by a reconnect worker with its new socket.
+    void storeReconnected(LNetWorkTh *worker, int socket);
+    // Closes the channel's sockets and takes its workers out; resetServers: only
+    // those servers' entries, made when missing, and set usable.
+    QVector<LNetWorkTh *> resetChannel(int channel, const QStringList *resetServers);
+    static void stopWorkers(const QVector<LNetWorkTh *> &workers);
+
+    std::array<Channel, 2> m_channels;
+
+    mutable std::mutex m_listLock; // the three below
+    QMap<QString, QVector<quint32>> m_addresses;
+    QString m_consoleAddress;
+    QString m_consoleName;
+
+    static std::atomic<int> s_dbReconnectMs;
+    static std::atomic<int> s_extReconnectMs;
+};

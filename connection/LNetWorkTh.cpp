@@ -1,0 +1,29 @@
+#include "LNetWorkTh.h"
+
+#include "LNetWork.h"
+
+LNetWorkTh::LNetWorkTh(LNetWork *owner)
+    : LThObj(nullptr),
+      m_owner(owner)
+{
+}
+
+LNetWorkTh::~LNetWorkTh()
+{
+    // The pass reads the members below.
+    shutdown();
+}
+
+bool LNetWorkTh::doWork(int *, int *, QString *)
+{
+    if (!m_owner || m_serviceId == 0 || (m_channel != LNetWork::kDbChannel && m_channel != LNetWork::kExtChannel))
+        return false;
+    if (!m_owner->isListed(m_serverName))
+        return false;
+    const int s = m_channel == LNetWork::kDbChannel ? m_owner->connectDb(m_serverName, m_serviceId)
+                                                    : m_owner->connectExt(m_serverName, m_serviceId);
+    if (s == -1)
+        return true; // again after the interval
+    m_owner->storeReconnected(this, s);
+    return true;
+}

@@ -1,0 +1,302 @@
+#include "LThObj.h"
+
+#include "LThPretreatment.h"
+
+#include <QThread>
+
+#include <algorithm>
+#include <chrono>
+#include <exception>
+#include <thread>
+
+namespace {
+
+QString exceptionText()
+{
+    try {
+        throw;
+    } catch (const std::exception &e) {
+        return QString::fromLocal8Bit(e.what());
+    } catch (...) {
+        return QStringLiteral("unknown exception");
+    }
+}
+
+} // namespace
+
+LThObj::LThObj(QObject *parent)
+    : QObject(parent)
+{
+    m_pretreatmentThread = new QThread;
+    m_pretreatment = new LThPretreatment(this, m_pretreatmentThread);
+    m_pretreatment->moveToThread(m_pretreatmentThread);
+    connect(m_pretreatmentThread, &QThread::started, m_pretreatment, &LThPretreatment::_thFunc,
+            Qt::DirectConnection);
+    connect(m_pretreatmentThread, &QThread::finished, m_pretreatment,
+            [this] { clearFlag(m_pretreatmentThreadRunning); }, Qt::DirectConnection);
+
+    m_thread = new QThread;
+    // A worker with a parent must stay with its parent's thread; the direct
+    // connection still runs its loop on the worker thread.
+    if (!parent)
+        moveToThread(m_thread);
+    connect(m_thread, &QThread::started, this, &LThObj::_thFunc, Qt::DirectConnection);
+    connect(m_thread, &QThread::finished, this, [this] { clearFlag(m_threadRunning); }, Qt::DirectConnection);
+}
+
+LThObj::~LThObj()
+{
+    shutdown();
+    delete m_pretreatment;
+    delete m_pretreatmentThread;
+    delete m_thread;
+}
+
+void LThObj::start()
+{
+    m_state.store(Run);
+    m_quit.store(false);
+    if (!m_thread)
+        return;
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (!m_thread->isRunning()) {
+        m_loopActive = true;
+        m_threadRunning = true;
+        m_thread->start();
+    }
+}
+
+void LThObj::pause()
+{
+    m_state.store(Pause);
+}
+
+void LThObj::startPretreatment()
+{
+    if (!m_pretreatmentThread)
+        return;
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (m_pretreatmentThread->isRunning())
+        return;
+    m_pretreatmentAbort.store(false);
+    m_pretreatmentActive = true;
+    m_pretreatmentThreadRunning = true;
+    m_pretreatmentThread->start();
+}
+
+int LThObj::cancel()
+{
+    m_state.store(Cancel);
+    if (!m_thread || !m_thread->isRunning())
+        return safeErrorCode();
+    return 0;
+}
+
+bool LThObj::doWork(int *, int *, QString *)
+{
+    return true;
+}
+
+int LThObj::result(QString *resultText)
+{
+    if (resultText)
+        *resultText = QStringLiteral("success");
+    return 0;
+}
+
+int LThObj::errorCode()
+{
+    return 0;
+}
+
+void LThObj::setInterval(int ms)
+{
+    m_interval.store(ms);
+}
+
+int LThObj::interval() const
+{
+    return m_interval.load();
+}
+
+void LThObj::setStopTimeout(int ms)
+{
+    m_stopTimeoutMs.store(ms);
+}
+
+bool LThObj::isLoopRunning() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_loopActive;
+}
+
+bool LThObj::stop()
+{
+    using Clock = std::chrono::steady_clock;
+    const auto deadline = Clock::now() + std::chrono::milliseconds(std::max(0, m_stopTimeoutMs.load()));
+    const auto remaining = [&deadline] {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+        return int(std::max<qint64>(0, left.count()));
+    };
+
+    m_pretreatmentAbort.store(true);
+    wakeAll();
+    const bool done = waitCleared(m_pretreatmentActive, remaining())
+                      && waitThread(m_pretreatmentThread, m_pretreatmentThreadRunning, remaining());
+
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_quit.store(true);
+        m_wake.notify_all();
+    }
+    if (m_thread)
+        m_thread->quit(); // also when the loop has not reached exec() yet
+    const bool loopDone = waitCleared(m_loopActive, remaining())
+                          && waitThread(m_thread, m_threadRunning, remaining());
+    return done && loopDone;
+}
+
+void LThObj::shutdown()
+{
+    if (stop())
+        return;
+    // Freeing the worker under a running pass would be a use after free: wait for
+    // the pass, which its own time-outs bound.
+    waitCleared(m_pretreatmentActive, -1);
+    waitThread(m_pretreatmentThread, m_pretreatmentThreadRunning, -1);
+    waitCleared(m_loopActive, -1);
+    if (m_thread)
+        m_thread->quit();
+    waitThread(m_thread, m_threadRunning, -1);
+}
+
+void LThObj::_thFunc()
+{
+    while (!m_quit.load()) {
+        const int state = m_state.load();
+        if (state == Run) {
+            m_pausedAck.store(false);
+            bool goOn = true;
+            try {
+                goOn = doWork(&m_first, &m_second, &m_resultText);
+            } catch (...) {
+                // A failed pass: the next may succeed, as after a failed exchange.
+                m_resultText = exceptionText();
+            }
+            if (!goOn) {
+                m_state.store(Idle);
+                break;
+            }
+        } else if (state == Pause) {
+            if (!m_pausedAck.load()) {
+                {
+                    std::lock_guard<std::mutex> lock(m_mutex);
+                    m_pausedAck.store(true);
+                    m_wake.notify_all();
+                }
+                emit _stoped();
+            }
+        } else if (state == Cancel) {
+            emit _canceled(safeErrorCode());
+            break;
+        }
+        if (!sleepInterval())
+            break;
+    }
+    loopLeft();
+}
+
+bool LThObj::sleepInterval()
+{
+    const int ms = m_interval.load();
+    if (ms <= 0) {
+        std::this_thread::yield();
+        return !m_quit.load();
+    }
+    std::unique_lock<std::mutex> lock(m_mutex);
+    m_wake.wait_for(lock, std::chrono::milliseconds(ms), [this] { return m_quit.load(); });
+    return !m_quit.load();
+}
+
+void LThObj::runPretreatment()
+{
+    if (m_state.load() != Cancel) {
+        while (!m_pausedAck.load() && !m_pretreatmentAbort.load()) {
+            pause();
+            waitForAcknowledgement(kPretreatmentPollMs);
+        }
+        if (!m_pretreatmentAbort.load()) {
+            int code = kExceptionCode;
+            try {
+                code = result(&m_resultText);
+            } catch (...) {
+                m_resultText = exceptionText();
+            }
+            emit _pretreatment(code);
+        }
+    }
+}
+
+void LThObj::waitForAcknowledgement(int ms)
+{
+    std::unique_lock<std::mutex> lock(m_mutex);
+    m_wake.wait_for(lock, std::chrono::milliseconds(ms),
+                    [this] { return m_pausedAck.load() || m_pretreatmentAbort.load(); });
+}
+
+void LThObj::loopLeft()
+{
+    // Notified under the lock: once stop() sees the flag, this thread no longer
+    // touches the condition variable, which may go with the worker.
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_loopActive = false;
+    m_wake.notify_all();
+}
+
+void LThObj::pretreatmentLeft()
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_pretreatmentActive = false;
+    m_wake.notify_all();
+}
+
+void LThObj::wakeAll()
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_wake.notify_all();
+}
+
+int LThObj::safeErrorCode()
+{
+    try {
+        return errorCode();
+    } catch (...) {
+        return kExceptionCode;
+    }
+}
+
+bool LThObj::waitThread(QThread *thread, const bool &running, int ms)
+{
+    if (!thread)
+        return true;
+    if (!waitCleared(running, ms))
+        return false;
+    return ms < 0 ? thread->wait() : thread->wait(unsigned(ms));
+}
+
+void LThObj::clearFlag(bool &flag)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    flag = false;
+    m_wake.notify_all();
+}
+
+bool LThObj::waitCleared(const bool &flag, int ms)
+{
+    std::unique_lock<std::mutex> lock(m_mutex);
+    if (ms < 0) {
+        m_wake.wait(lock, [&flag] { return !flag; });
+        return true;
+    }
+    return m_wake.wait_for(lock, std::chrono::milliseconds(ms), [&flag] { return !flag; });
+}

@@ -1,0 +1,173 @@
+#include "NetWorkImp.h"
+
+#include "CLogger.h"
+#include "PacketHeader.h"
+#include "SocketPrimitives.h"
+#include "platform/Socket.h"
+
+#include <QtEndian>
+
+namespace {
+
+constexpr int kLengthOffset = 4;
+
+std::atomic<int> g_keepaliveMs{NetWorkImp::kDefaultKeepaliveMs};
+
+QString dottedAddress(quint32 address)
+{
+    if (address == 0)
+        return QString();
+    return QString::asprintf("%u.%u.%u.%u", address & 0xFFu, (address >> 8) & 0xFFu,
+                             (address >> 16) & 0xFFu, (address >> 24) & 0xFFu);
+}
+
+} // namespace
+
+NetWorkImp::Connection::~Connection()
+{
+    // The last owner: nobody else can hold the exchange lock any more.
+    CloseSocket(&fd);
+}
+
+NetWorkImp::NetWorkImp() = default;
+
+NetWorkImp::~NetWorkImp()
+{
+    // A keepalive blocked on a silent server must not hold up the join.
+    wakeAll();
+    Stop();
+}
+
+void NetWorkImp::SetKeepaliveIntervalForTest(int ms)
+{
+    g_keepaliveMs.store(ms > 0 ? ms : kDefaultKeepaliveMs);
+}
+
+bool NetWorkImp::Connect(const QString &serverName, quint32 address, quint16 portNet,
+                         quint32 keepaliveCommand, quint8 service, quint8 connectionCount,
+                         const std::atomic<bool> *cancel)
+{
+    for (int attempt = 0; attempt < connectionCount; ++attempt) {
+        if (cancel && cancel->load())
+            break;
+        const int s = ConnectAddr(address, portNet);
+        if (s == -1)
+            continue;
+        std::lock_guard<std::mutex> lock(m_tableLock);
+        m_slots.push_back(std::make_shared<Connection>(s));
+        ++m_liveCount;
+    }
+    if (LiveCount() == 0)
+        return false;
+
+    m_address = address;
+    m_port = portNet;
+    m_serverName = serverName;
+    m_keepaliveCommand = keepaliveCommand;
+    m_service = service;
+    WriteKeepalive(m_keepaliveRequest.data(), keepaliveCommand);
+
+    CreateStopEvent();
+    SetInterval(quint32(g_keepaliveMs.load()));
+    Start();
+
+    liblog::CLogger::Log(liblog::g_logger, liblog::Info,
+                         QStringLiteral("start connect server[%1] [%2:%3] success.")
+                             .arg(serverName, dottedAddress(address))
+                             .arg(qFromBigEndian(portNet)));
+    return true;
+}
+
+quint8 NetWorkImp::LiveCount() const
+{
+    std::lock_guard<std::mutex> lock(m_tableLock);
+    return m_liveCount;
+}
+
+NetWorkImp::ConnectionPtr NetWorkImp::pick(int *slot)
+{
+    *slot = -1;
+    std::lock_guard<std::mutex> lock(m_tableLock);
+    if (m_liveCount == 0)
+        return nullptr;
+    int index = int(m_turn % m_liveCount);
+    ++m_turn;
+    if (!m_slots[index]->dead.load())
+        return m_slots[*slot = index];
+
+    // Drop the failed connection: the last of the pool takes its place.
+    m_slots[index] = m_slots.back();
+    m_slots.pop_back();
+    --m_liveCount;
+    for (int i = 0; i < m_liveCount; ++i) {
+        const int candidate = (index + i) % m_liveCount;
+        if (!m_slots[candidate]->dead.load())
+            return m_slots[*slot = candidate];
+    }
+    // Every remaining connection failed too: the pool is exhausted, so that the
+    // owner sees a live count of 0 and replaces the link.
+    m_slots.clear();
+    m_liveCount = 0;
+    return nullptr;
+}
+
+int NetWorkImp::PickSocket()
+{
+    int slot = -1;
+    pick(&slot);
+    return slot;
+}
+
+bool NetWorkImp::exchange(Connection &connection, const char *request, int length, char *reply,
+                          int capacity, bool keepalive)
+{
+    std::lock_guard<std::mutex> lock(connection.exchange);
+    // Closed by another exchange after our pick: its descriptor may belong to
+    // someone else by now.
+    if (connection.dead.load())
+        return false;
+    const int r = SendRecvPacket(connection.fd, request, length, reply, capacity, kLengthOffset);
+    const bool ok = r == 0
+        && (!keepalive || EchoesFirst24(request, std::size_t(length), reply, std::size_t(capacity)));
+    if (!ok) {
+        std::lock_guard<std::mutex> fdLock(connection.fdLock);
+        CloseSocket(&connection.fd);
+        connection.dead.store(true);
+    }
+    return ok;
+}
+
+int NetWorkImp::Request(const char *request, int length, char *reply, int capacity)
+{
+    int slot = -1;
+    const ConnectionPtr connection = pick(&slot);
+    if (!connection)
+        return -1;
+    return exchange(*connection, request, length, reply, capacity, false) ? 0 : -2;
+}
+
+bool NetWorkImp::OnTimer()
+{
+    int slot = -1;
+    const ConnectionPtr connection = pick(&slot);
+    if (!connection)
+        return false;
+    std::array<char, kKeepaliveSize> reply{};
+    exchange(*connection, m_keepaliveRequest.data(), int(kKeepaliveSize), reply.data(),
+             int(kKeepaliveSize), true);
+    return true;
+}
+
+void NetWorkImp::wakeAll()
+{
+    std::vector<ConnectionPtr> connections;
+    {
+        std::lock_guard<std::mutex> lock(m_tableLock);
+        connections = m_slots;
+    }
+    for (const ConnectionPtr &connection : connections) {
+        std::lock_guard<std::mutex> fdLock(connection->fdLock);
+        if (connection->fd != -1)
+            platform::shutdownBoth(connection->fd);
+    }
+}

@@ -1,0 +1,426 @@
+#include "NetWorkMgr.h"
+
+#include "CLogger.h"
+#include "ConfigFile.h"
+#include "NetWorkImp.h"
+#include "PacketHeader.h"
+#include "SocketPrimitives.h"
+#include "SqlPacket.h"
+#include "platform/Event.h"
+#include "platform/Socket.h"
+
+#include <QtEndian>
+
+#include <exception>
+
+namespace {
+
+constexpr int kLengthOffset = 4;
+constexpr int kLogKeepDays = 7;
+const quint8 kEveryServer[] = {quint8(ServiceId::VService), quint8(ServiceId::VGameMgr),
+                               quint8(ServiceId::VDiskless)};
+
+std::atomic<int> g_tickMs{NetWorkMgr::kDefaultTickMs};
+std::atomic<int> g_listMaxAgeMs{NetWorkMgr::kDefaultListMaxAgeMs};
+
+QString dottedAddress(quint32 address)
+{
+    if (address == 0)
+        return QString();
+    return QString::asprintf("%u.%u.%u.%u", address & 0xFFu, (address >> 8) & 0xFFu,
+                             (address >> 16) & 0xFFu, (address >> 24) & 0xFFu);
+}
+
+quint32 parseAddress(const QString &text)
+{
+    return platform::parseIPv4(text.toLocal8Bit().constData());
+}
+
+} // namespace
+
+NetWorkMgr &NetWorkMgr::Instance()
+{
+    static NetWorkMgr instance;
+    return instance;
+}
+
+NetWorkMgr::NetWorkMgr() = default;
+
+NetWorkMgr::~NetWorkMgr()
+{
+    Uninit();
+    releaseLinks(m_db);
+    releaseLinks(m_extern);
+}
+
+void NetWorkMgr::SetTimingForTest(int tickMs, int listMaxAgeMs)
+{
+    g_tickMs.store(tickMs > 0 ? tickMs : kDefaultTickMs);
+    g_listMaxAgeMs.store(listMaxAgeMs > 0 ? listMaxAgeMs : kDefaultListMaxAgeMs);
+}
+
+int NetWorkMgr::Init()
+{
+    // A second start would replace the console link under the running thread.
+    if (m_started)
+        return -2;
+    ResolveSRWLockApi();
+    m_consolePort = qToBigEndian(ServicePort(ReadConfigInt(ConfigKey::VServiceDbPort)));
+    m_consoleAddress = parseAddress(ReadConfigString(ConfigKey::ServerIp, kConfigTextUnits));
+    m_stopping.store(false);
+    closeConsole(); // a link left from an earlier run is never leaked
+    if (!openConsole())
+        return -1;
+
+    {
+        std::lock_guard<std::mutex> lock(m_eventLock);
+        m_readyEvent = std::make_shared<platform::Event>(true, false);
+        m_refreshEvent = std::make_shared<platform::Event>(false, false);
+    }
+    liblog::g_logger = nullptr;
+    m_logger = std::make_unique<liblog::CLogger>(QStringLiteral("vconsole"), kLogKeepDays);
+    liblog::g_logger = m_logger.get();
+    m_connectionCount = quint8(ReadConfigInt(ConfigKey::ConnectionNum) & 0xFF);
+    m_consoleRequest.assign(kBufferSize, 0);
+    m_consoleReply.assign(kBufferSize, 0);
+    m_tickMs = g_tickMs.load();
+    m_listMaxAgeMs = g_listMaxAgeMs.load();
+
+    CreateStopEvent();
+    SetInterval(quint32(m_tickMs));
+    if (!Start())
+        return -2;
+    m_started = true;
+    return 0;
+}
+
+int NetWorkMgr::WaitReady(int timeoutMs)
+{
+    std::shared_ptr<platform::Event> ready;
+    {
+        std::lock_guard<std::mutex> lock(m_eventLock);
+        ready = m_readyEvent;
+    }
+    if (!ready)
+        return kWaitFailed;
+    return ready->wait(timeoutMs) ? 0 : kWaitTimeout;
+}
+
+void NetWorkMgr::Uninit()
+{
+    if (m_started) {
+        {
+            // Wakes an exchange on the console link at once; openConsole sees the
+            // flag under the same lock, so no new link can slip in after this.
+            std::lock_guard<std::mutex> lock(m_consoleLock);
+            m_stopping.store(true);
+            if (m_consoleSocket != -1)
+                platform::shutdownBoth(m_consoleSocket);
+        }
+        Stop();
+        m_started = false;
+    }
+    closeConsole();
+    {
+        std::lock_guard<std::mutex> lock(m_eventLock);
+        m_readyEvent.reset();
+    }
+    liblog::g_logger = nullptr;
+    m_logger.reset();
+}
+
+void NetWorkMgr::ResetForTest()
+{
+    Uninit();
+    releaseLinks(m_db);
+    releaseLinks(m_extern);
+    ServerList old;
+    {
+        LockGuard guard(m_listLock, false);
+        old.swap(m_serverList);
+    }
+    m_failedTargets.clear();
+    m_consoleServerName.clear();
+    m_listAge = -1;
+    std::lock_guard<std::mutex> lock(m_eventLock);
+    m_refreshEvent.reset();
+}
+
+void NetWorkMgr::releaseLinks(Links &links)
+{
+    LinkMap gone;
+    {
+        LockGuard guard(links.lock, false);
+        gone.swap(links.map);
+    }
+    // gone goes here, outside the lock: each link joins its keepalive thread.
+}
+
+int NetWorkMgr::RequestExt(const QString &server, quint8 service, const char *request, int length,
+                           char *reply, int capacity)
+{
+    return this->request(m_extern, server, service, request, length, reply, capacity);
+}
+
+int NetWorkMgr::RequestDb(const QString &server, quint8 service, const char *request, int length,
+                          char *reply, int capacity)
+{
+    return this->request(m_db, server, service, request, length, reply, capacity);
+}
+
+int NetWorkMgr::request(Links &links, const QString &server, quint8 service, const char *request,
+                        int length, char *reply, int capacity)
+{
+    std::shared_ptr<NetWorkImp> link;
+    {
+        LockGuard guard(links.lock, true);
+        const auto found = links.map.find(server);
+        if (found != links.map.end()) {
+            const auto it = found->second.find(service);
+            if (it != found->second.end())
+                link = it->second;
+        }
+    }
+    if (!link)
+        return -1;
+    const int r = link->Request(request, length, reply, capacity);
+    if (r == -1)
+        return -1;
+    if (r != 0 || length < 0)
+        return -2;
+    const quint32 replyLength = GetU32(reply + kLengthOffset);
+    if (replyLength > quint32(capacity))
+        return -2;
+    return EchoesHeader(request, std::size_t(length), reply, replyLength) ? 0 : -2;
+}
+
+void NetWorkMgr::GetServerList(ServerList &out) const
+{
+    LockGuard guard(m_listLock, true);
+    out = m_serverList;
+}
+
+void NetWorkMgr::RefreshServerList()
+{
+    std::lock_guard<std::mutex> lock(m_eventLock);
+    if (m_refreshEvent)
+        m_refreshEvent->set();
+}
+
+bool NetWorkMgr::OnStart()
+{
+    try {
+        if (ParseServerList() != 0)
+            return true; // the first tick reads again (age -1)
+        FindConsoleServer();
+        RefreshConnections(m_db, PortKind::DbtPort);
+        RefreshConnections(m_extern, PortKind::ExterntPort);
+        m_listAge = 0;
+        setReady();
+    } catch (const std::exception &) {
+        // the next tick starts over; the thread goes on
+    }
+    return true;
+}
+
+bool NetWorkMgr::OnTimer()
+{
+    try {
+        std::shared_ptr<platform::Event> refresh;
+        {
+            std::lock_guard<std::mutex> lock(m_eventLock);
+            refresh = m_refreshEvent;
+        }
+        if (refresh && refresh->wait(0))
+            m_listAge = -1;
+        if (quint32(m_listAge) <= quint32(m_listMaxAgeMs)) {
+            m_listAge += m_tickMs;
+        } else if (ParseServerList() == 0) {
+            FindConsoleServer();
+            m_listAge = 0;
+        }
+        consoleKeepalive();
+        RefreshConnections(m_db, PortKind::DbtPort);
+        RefreshConnections(m_extern, PortKind::ExterntPort);
+        setReady();
+    } catch (const std::exception &) {
+        // a failed tick is retried at the next one
+    }
+    return true;
+}
+
+void NetWorkMgr::setReady()
+{
+    std::lock_guard<std::mutex> lock(m_eventLock);
+    if (m_readyEvent)
+        m_readyEvent->set();
+}
+
+bool NetWorkMgr::openConsole()
+{
+    int s = ConnectAddr(m_consoleAddress, m_consolePort);
+    if (s == -1)
+        return false;
+    std::lock_guard<std::mutex> lock(m_consoleLock);
+    if (m_stopping.load()) {
+        CloseSocket(&s);
+        return false;
+    }
+    m_consoleSocket = s;
+    return true;
+}
+
+void NetWorkMgr::closeConsole()
+{
+    std::lock_guard<std::mutex> lock(m_consoleLock);
+    CloseSocket(&m_consoleSocket);
+}
+
+void NetWorkMgr::consoleKeepalive()
+{
+    if (m_consoleSocket == -1 && !openConsole())
+        return;
+    WriteKeepalive(m_consoleRequest.data(), PacketHeader::kKeepaliveDb);
+    const int r = SendRecvPacket(m_consoleSocket, m_consoleRequest.data(), int(PacketHeader::kSize),
+                                 m_consoleReply.data(), kBufferSize, kLengthOffset);
+    if (r != 0
+        || !EchoesFirst24(m_consoleRequest.data(), PacketHeader::kSize, m_consoleReply.data(),
+                          m_consoleReply.size()))
+        closeConsole();
+}
+
+bool NetWorkMgr::QueryServerList(char *reply)
+{
+    if (m_consoleSocket == -1 && !openConsole())
+        return false;
+    const QByteArray request = BuildSqlRequest(ServerListStatement());
+    const int r = SendRecvPacket(m_consoleSocket, request.constData(), request.size(), reply,
+                                 kBufferSize, kLengthOffset);
+    // A failed read leaves the link to the next console keepalive.
+    return r == 0 && EchoesHeader(request.constData(), std::size_t(request.size()), reply, kBufferSize);
+}
+
+int NetWorkMgr::ParseServerList()
+{
+    std::vector<char> reply(kBufferSize, 0);
+    if (!QueryServerList(reply.data()))
+        return -1;
+    ServerList fresh;
+    if (::ParseServerList(reply.data(), reply.size(), fresh) != 0)
+        return -2; // the list stays as it was
+    LockGuard guard(m_listLock, false);
+    m_serverList.swap(fresh);
+    return 0;
+}
+
+bool NetWorkMgr::FindConsoleServer()
+{
+    const quint32 console =
+        parseAddress(ReadConfigString(ConfigKey::ServerIp, kConfigTextUnits, QString()));
+    LockGuard guard(m_listLock, true);
+    for (const auto &server : m_serverList) {
+        for (const ServerAddress &address : server.second) {
+            if (address.ip == console) {
+                m_consoleServerName = server.first;
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+void NetWorkMgr::RefreshConnections(Links &links, PortKind kind)
+{
+    LockGuard listGuard(m_listLock, true);
+    // This thread is the only writer of the link maps: it reads them without their lock.
+    for (auto it = links.map.begin(); it != links.map.end();) {
+        if (m_stopping.load())
+            return;
+        if (m_serverList.count(it->first) == 0) {
+            ServiceMap gone;
+            {
+                LockGuard guard(links.lock, false);
+                gone.swap(it->second);
+                it = links.map.erase(it);
+            }
+            continue; // gone's links close here, outside the map lock
+        }
+        refreshServer(links, it->second, it->first, kind);
+        ++it;
+    }
+    for (const auto &server : m_serverList) {
+        if (m_stopping.load())
+            return;
+        if (links.map.count(server.first) != 0)
+            continue;
+        ServiceMap *services = nullptr;
+        {
+            LockGuard guard(links.lock, false);
+            services = &links.map[server.first];
+        }
+        refreshServer(links, *services, server.first, kind);
+    }
+}
+
+void NetWorkMgr::refreshServer(Links &links, ServiceMap &services, const QString &server,
+                               PortKind kind)
+{
+    for (const quint8 service : kEveryServer)
+        RefreshService(links, services, server, service, kind);
+    if (server == m_consoleServerName)
+        RefreshService(links, services, server, quint8(ServiceId::VSafeCenter), kind);
+}
+
+void NetWorkMgr::RefreshService(Links &links, ServiceMap &services, const QString &server,
+                                quint8 service, PortKind kind)
+{
+    const auto it = services.find(service);
+    if (it != services.end()) {
+        if (it->second->LiveCount() != 0)
+            return;
+        std::shared_ptr<NetWorkImp> exhausted;
+        {
+            LockGuard guard(links.lock, false);
+            exhausted = std::move(it->second);
+            services.erase(it);
+        }
+    }
+    std::shared_ptr<NetWorkImp> link = ConnectService(server, service, kind);
+    if (!link)
+        return;
+    LockGuard guard(links.lock, false);
+    services[service] = std::move(link);
+}
+
+std::shared_ptr<NetWorkImp> NetWorkMgr::ConnectService(const QString &server, quint8 service,
+                                                       PortKind kind)
+{
+    const auto found = m_serverList.find(server);
+    if (found == m_serverList.end())
+        return nullptr;
+    for (const ServerAddress &address : found->second) {
+        if (m_stopping.load())
+            break;
+        const ServiceInfo *info = FindServiceInfo(ServiceKey(ServiceId(service), kind));
+        if (!info)
+            continue;
+        auto link = std::make_shared<NetWorkImp>();
+        const quint16 port = ServicePort(ReadConfigInt(info->section, info->key, int(info->defaultPort)));
+        const QString addressText = dottedAddress(address.ip);
+        const QString target = QStringLiteral("[%1][%2:%3]").arg(server, addressText).arg(port);
+        if (link->Connect(server, address.ip, qToBigEndian(port), info->keepaliveCommand, service,
+                          m_connectionCount, &m_stopping)) {
+            m_failedTargets.erase(target);
+            return link;
+        }
+        if (m_stopping.load())
+            break; // cut short, not a failure of the server
+        if (m_failedTargets.insert(target).second) {
+            liblog::CLogger::Log(liblog::g_logger, liblog::Error,
+                                 QStringLiteral("start connect server[%1] [%2:%3] fail.")
+                                     .arg(server, addressText)
+                                     .arg(port));
+        }
+    }
+    return nullptr;
+}

@@ -1,0 +1,77 @@
+#include "NetworkAccessManager.h"
+
+#include "ConfigFile.h"
+#include "NetWork.h"
+
+NetworkAccessManager::NetworkAccessManager(bool worker, QObject *parent)
+    : QObject(parent)
+{
+    Q_UNUSED(worker) // every object of the system is made without a thread of its own
+}
+
+NetworkAccessManager::~NetworkAccessManager() = default;
+
+int NetworkAccessManager::request(const QString &server, quint8 serverType, const char *packet,
+                                  int length, QByteArray &reply, int type)
+{
+    reply = QByteArray(kReplySize, '\0');
+    char *buffer = reply.data();
+    switch (type) {
+    case kExterntPort:
+        return NetWorkRequestExt(server, serverType, packet, length, buffer, kReplySize);
+    case kDbtPort:
+        return NetWorkRequestDb(server, serverType, packet, length, buffer, kReplySize);
+    default:
+        return -1;
+    }
+}
+
+int NetworkAccessManager::request(const QString &server, quint8 serverType,
+                                  const QByteArray &packet, QByteArray &reply, int type)
+{
+    return request(server, serverType, packet.constData(), packet.size(), reply, type);
+}
+
+QString NetworkAccessManager::serverName()
+{
+    std::lock_guard<std::mutex> lock(m_nameLock);
+    if (!m_serverName.isEmpty())
+        return m_serverName;
+    const QString console = ReadConfigString(ConfigKey::ServerIp, kConfigTextUnits);
+    ServerList list;
+    NetWorkGetServerList(list);
+    for (const auto &server : list) {
+        for (const ServerAddress &address : server.second) {
+            // Whole text, case-sensitive, untrimmed; address 0 has no text.
+            const QString text = address.ip == 0
+                ? QString()
+                : QString::asprintf("%u.%u.%u.%u", address.ip & 0xFFu, (address.ip >> 8) & 0xFFu,
+                                    (address.ip >> 16) & 0xFFu, (address.ip >> 24) & 0xFFu);
+            if (text == console) {
+                m_serverName = server.first; // a later server by name wins
+                break;
+            }
+        }
+    }
+    return m_serverName;
+}
+
+void NetworkAccessManager::getServerList(ServerList &list)
+{
+    NetWorkGetServerList(list);
+}
+
+NetworkAccessManager **CreateNetworkAccessManager(NetworkAccessManager **slot)
+{
+    if (slot)
+        *slot = new NetworkAccessManager(false, nullptr);
+    return slot;
+}
+
+void DeleteNetworkAccessManager(NetworkAccessManager **slot)
+{
+    if (slot && *slot) {
+        delete *slot;
+        *slot = nullptr;
+    }
+}

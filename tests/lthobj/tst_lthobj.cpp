@@ -1,0 +1,303 @@
+// The worker-thread base: passes, pauses, the pretreatment, cancel and stop.
+#include "LThObj.h"
+#include "PacketHeader.h"
+#include "SocketPrimitives.h"
+#include "TestPeer.h"
+
+#include <QThread>
+#include <QtTest>
+
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <stdexcept>
+
+namespace {
+
+const QString kPeerAddress = QStringLiteral("127.5.1.1");
+
+// A worker whose passes and loads the test scripts; it counts what ran where.
+class ProbeWorker : public LThObj
+{
+    Q_OBJECT
+public:
+    explicit ProbeWorker(QObject *parent = nullptr) : LThObj(parent) {}
+    ~ProbeWorker() override { shutdown(); }
+
+    // Set before start(); called on the worker thread with the pass number from 1.
+    std::function<bool(int)> onPass;
+    int resultCode = 7;
+    bool throwInResult = false;
+    int cancelCode = 0;
+
+    std::atomic<int> passes{0};
+    std::atomic<int> results{0};
+    std::atomic<bool> inPass{false};
+    std::atomic<bool> resultOverlappedPass{false};
+    std::atomic<bool> resultSawPause{false};
+    std::atomic<QThread *> firstPassThread{nullptr};
+    std::atomic<bool> passOnOtherThread{false};
+
+    bool doWork(int *, int *, QString *) override
+    {
+        inPass.store(true);
+        QThread *here = QThread::currentThread();
+        QThread *expected = nullptr;
+        if (!firstPassThread.compare_exchange_strong(expected, here) && expected != here)
+            passOnOtherThread.store(true);
+        const int n = ++passes;
+        struct Leave {
+            std::atomic<bool> &flag;
+            ~Leave() { flag.store(false); }
+        } leave{inPass};
+        return onPass ? onPass(n) : true;
+    }
+
+    int result(QString *text) override
+    {
+        if (inPass.load())
+            resultOverlappedPass.store(true);
+        resultSawPause.store(state() == Pause && pauseAcknowledged());
+        ++results;
+        if (throwInResult)
+            throw std::runtime_error("load failed");
+        *text = QStringLiteral("loaded");
+        return resultCode;
+    }
+
+    int errorCode() override { return cancelCode; }
+};
+
+// Collects the worker's signals on the test thread (queued across threads).
+class Recorder : public QObject
+{
+    Q_OBJECT
+public:
+    explicit Recorder(LThObj *worker)
+    {
+        connect(worker, &LThObj::_stoped, this, [this] { ++stoped; }, Qt::QueuedConnection);
+        connect(worker, &LThObj::_canceled, this, [this](int code) { canceled << code; },
+                Qt::QueuedConnection);
+        connect(worker, &LThObj::_pretreatment, this, [this](int code) { pretreatment << code; },
+                Qt::QueuedConnection);
+    }
+    int stoped = 0;
+    QList<int> canceled;
+    QList<int> pretreatment;
+};
+
+} // namespace
+
+class TestLThObj : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void cleanup() { SetSocketIdleStepForTest(0); }
+
+    // The first pass does not wait for the interval, and stop() cuts the sleep short.
+    void firstPassAtOnceAndStopWakesTheSleep()
+    {
+        ProbeWorker worker;
+        worker.setInterval(10 * 60 * 1000);
+        worker.setStopTimeout(5000);
+        worker.start();
+        QTRY_COMPARE(worker.passes.load(), 1);
+        QVERIFY(worker.stop());
+        QCOMPARE(worker.passes.load(), 1);
+        QVERIFY(!worker.isLoopRunning());
+    }
+
+    void doWorkFalseEndsTheLoopForGood()
+    {
+        ProbeWorker worker;
+        worker.setInterval(5);
+        worker.onPass = [](int) { return false; };
+        worker.start();
+        QTRY_VERIFY(!worker.isLoopRunning());
+        QCOMPARE(worker.state(), int(LThObj::Idle));
+        QCOMPARE(worker.passes.load(), 1);
+
+        worker.start(); // the thread still runs its event loop: no new loop
+        QTest::qWait(100);
+        QCOMPARE(worker.state(), int(LThObj::Run));
+        QCOMPARE(worker.passes.load(), 1);
+
+        // Only stop() then start() runs the loop anew.
+        QVERIFY(worker.stop());
+        worker.onPass = nullptr;
+        worker.start();
+        QTRY_VERIFY(worker.passes.load() >= 3);
+    }
+
+    void onePauseAcknowledgedOnce()
+    {
+        ProbeWorker worker;
+        Recorder rec(&worker);
+        worker.setInterval(5);
+        worker.start();
+        QTRY_VERIFY(worker.passes.load() >= 1);
+        worker.pause();
+        QTRY_COMPARE(rec.stoped, 1);
+        QVERIFY(worker.pauseAcknowledged());
+        const int held = worker.passes.load();
+        QTest::qWait(100); // twenty turns of the loop
+        QCOMPARE(rec.stoped, 1);
+        QCOMPARE(worker.passes.load(), held);
+
+        // Resumed on the same thread, without restarting it.
+        worker.start();
+        QTRY_VERIFY(worker.passes.load() >= held + 2);
+        worker.pause();
+        QTRY_COMPARE(rec.stoped, 2);
+        QVERIFY(!worker.passOnOtherThread.load());
+        QVERIFY(worker.firstPassThread.load() != QThread::currentThread());
+    }
+
+    void pretreatmentOnNeverRunWorker_data()
+    {
+        QTest::addColumn<bool>("throwInResult");
+        QTest::addColumn<int>("expected");
+        QTest::newRow("code of result") << false << 7;
+        QTest::newRow("exception") << true << int(LThObj::kExceptionCode);
+    }
+
+    void pretreatmentOnNeverRunWorker()
+    {
+        QFETCH(bool, throwInResult);
+        QFETCH(int, expected);
+        ProbeWorker worker;
+        Recorder rec(&worker);
+        worker.throwInResult = throwInResult;
+        worker.startPretreatment();
+        QTRY_COMPARE(rec.pretreatment, QList<int>{expected});
+        QCOMPARE(worker.results.load(), 1);
+        QCOMPARE(worker.passes.load(), 0);
+        QCOMPARE(worker.state(), int(LThObj::Idle)); // never paused
+        QVERIFY(worker.stop());
+    }
+
+    void baseResultReportsSuccess()
+    {
+        LThObj worker;
+        Recorder rec(&worker);
+        worker.startPretreatment();
+        QTRY_COMPARE(rec.pretreatment, QList<int>{0});
+        QVERIFY(worker.stop());
+    }
+
+    // The load runs while the passes are held, then start() resumes them.
+    void pretreatmentHoldsTheRunningWorker()
+    {
+        ProbeWorker worker;
+        Recorder rec(&worker);
+        worker.setInterval(5);
+        worker.start();
+        QTRY_VERIFY(worker.passes.load() >= 1);
+        worker.startPretreatment();
+        QTRY_COMPARE(rec.pretreatment, QList<int>{7});
+        QCOMPARE(rec.stoped, 1);
+        QVERIFY(worker.resultSawPause.load());
+        QVERIFY(!worker.resultOverlappedPass.load());
+
+        const int held = worker.passes.load();
+        worker.start();
+        QTRY_VERIFY(worker.passes.load() > held);
+    }
+
+    void cancelledWorkerPretreatmentEmitsNothing()
+    {
+        ProbeWorker worker;
+        Recorder rec(&worker);
+        worker.cancelCode = 42;
+        QCOMPARE(worker.cancel(), 42); // no loop to report it
+        worker.startPretreatment();
+        QVERIFY(worker.stop()); // the pretreatment ended by itself
+        QCoreApplication::processEvents();
+        QVERIFY(rec.pretreatment.isEmpty());
+        QCOMPARE(worker.results.load(), 0);
+    }
+
+    void cancelOfRunningWorkerIsReportedByTheLoop()
+    {
+        ProbeWorker worker;
+        Recorder rec(&worker);
+        worker.cancelCode = 5;
+        worker.setInterval(5);
+        worker.start();
+        QTRY_VERIFY(worker.passes.load() >= 1);
+        QCOMPARE(worker.cancel(), 0);
+        QTRY_COMPARE(rec.canceled, QList<int>{5});
+        QTRY_VERIFY(!worker.isLoopRunning());
+        const int held = worker.passes.load();
+        QTest::qWait(50);
+        QCOMPARE(worker.passes.load(), held);
+    }
+
+    // A pass that throws counts as failed; the loop goes on.
+    void exceptionInPassKeepsTheLoop()
+    {
+        ProbeWorker worker;
+        worker.setInterval(5);
+        worker.onPass = [](int n) -> bool {
+            if (n == 1)
+                throw std::out_of_range("packageex out of range");
+            return true;
+        };
+        worker.start();
+        QTRY_VERIFY(worker.passes.load() >= 3);
+        QVERIFY(worker.isLoopRunning());
+    }
+
+    // A pass stuck in an exchange with a silent peer ends within the exchange's
+    // own bound, and stop() waits for it instead of killing the thread.
+    void stopWaitsForPassBlockedOnSilentPeer_data()
+    {
+        QTest::addColumn<int>("stopTimeoutMs");
+        QTest::addColumn<bool>("stoppedInTime");
+        QTest::newRow("bound covers the exchange") << 20000 << true;
+        QTest::newRow("bound shorter than the exchange") << 50 << false;
+    }
+
+    void stopWaitsForPassBlockedOnSilentPeer()
+    {
+        QFETCH(int, stopTimeoutMs);
+        QFETCH(bool, stoppedInTime);
+
+        testpeer::TestPeer peer(kPeerAddress);
+        QString error;
+        QVERIFY2(peer.start(&error), qPrintable(error));
+        testpeer::Faults faults;
+        faults.silent = true;
+        peer.setFaults(faults);
+        SetSocketIdleStepForTest(100); // gives up after about a second
+
+        std::atomic<int> exchangeResult{0};
+        std::atomic<bool> entered{false};
+        auto worker = std::make_unique<ProbeWorker>();
+        worker->setInterval(60 * 1000);
+        worker->setStopTimeout(stopTimeoutMs);
+        worker->onPass = [&](int) {
+            int s = ConnectHost(kPeerAddress, 8000, 1);
+            const QByteArray request = BuildKeepalive(0);
+            char reply[64];
+            entered.store(true);
+            exchangeResult.store(SendRecvPacket(s, request.constData(), request.size(), reply, sizeof reply, 4));
+            CloseSocket(&s);
+            return true;
+        };
+        worker->start();
+        QTRY_VERIFY(entered.load());
+        QVERIFY(peer.waitForRequests(1));
+
+        QCOMPARE(worker->stop(), stoppedInTime);
+        if (!stoppedInTime)
+            QVERIFY(worker->isLoopRunning());
+        worker.reset(); // waits for the pass when stop() could not
+        QCOMPARE(exchangeResult.load(), kSendRecvTimeout);
+        peer.stop();
+    }
+};
+
+QTEST_MAIN(TestLThObj)
+#include "tst_lthobj.moc"

@@ -1,0 +1,26 @@
+#include "AboutDlg.h"
+
+#include "AboutSection.h"
+#include "CommonUtil.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QLabel>
+
+AboutDlg::AboutDlg(QWidget *parent)
+    : LTBox(parent)
+{
+    auto *layout = new QHBoxLayout(ui.body);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    m_section = new AboutSection(ui.body);
+    layout->addWidget(m_section);
+    setTitle(QStringLiteral("关于"));
+    ui.foot->hide();
+    setBoxSize(360, 400);
+    m_section->ui.blassistant->setText(QFileInfo(QCoreApplication::applicationFilePath()).fileName());
+    m_section->ui.blassistantver->setText(CommonUtil::appVersion());
+}
+
+AboutDlg::~AboutDlg() = default;

@@ -1,0 +1,9 @@
+#include "AboutSection.h"
+
+AboutSection::AboutSection(QWidget *parent)
+    : QWidget(parent)
+{
+    ui.setupUi(this);
+}
+
+AboutSection::~AboutSection() = default;
