@@ -58,7 +58,7 @@ void ClientInfoStore::loadClientPage(int limit, int offset, ClientInfoMap &table
 
 bool ClientInfoStore::loadClients()
 {
-    return sqlframe::Guarded(
+    return sqlframe::GuardedOr(
         "ClientInfoStore::loadClients",
         [this] {
             quint32 count = 0;
@@ -78,7 +78,7 @@ bool ClientInfoStore::loadClients()
 
 bool ClientInfoStore::loadOptions()
 {
-    return sqlframe::Guarded(
+    return sqlframe::GuardedOr(
         "ClientInfoStore::loadOptions",
         [this] {
             OptionMap options;

@@ -11,7 +11,7 @@
 #include "platform/Event.h"
 
 using namespace dbservicereplies;
-using sqlframe::Guarded;
+using sqlframe::GuardedOr;
 using sqlframe::kOk;
 
 DbServiceManager *DbServiceManager::instance()
@@ -37,7 +37,7 @@ bool DbServiceManager::load()
             m_nam = std::make_shared<NetworkAccessManager>(false, nullptr);
     }
     // A malformed reply ends the load at that table.
-    return Guarded(
+    return GuardedOr(
         "DbServiceManager::load",
         [this] {
             loadAreas();
@@ -150,7 +150,7 @@ bool DbServiceManager::refreshOnlineMachines(platform::Event *stopEvent)
         nam->getServerList(servers);
     OnlineMap table;
     const QByteArray request = BuildBareRequest(kOnlineCommand);
-    const bool read = Guarded(
+    const bool read = GuardedOr(
         "DbServiceManager::refreshOnlineMachines",
         [&] {
             for (const auto &server : servers) {

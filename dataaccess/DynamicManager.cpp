@@ -55,7 +55,7 @@ int DynamicManager::login(const QString &password)
     if (!nam)
         return kNoLogin;
     // A malformed reply counts as a failed exchange.
-    return sqlframe::Guarded(
+    return sqlframe::GuardedOr(
         "DynamicManager::login",
         [&] {
             return ReadLogin(
@@ -75,7 +75,7 @@ bool DynamicManager::loadMirrors()
     if (!nam)
         return false;
     MirrorMap table;
-    const bool read = sqlframe::Guarded(
+    const bool read = sqlframe::GuardedOr(
         "DynamicManager::loadMirrors",
         [&] {
             return ReadMirrors(PooledRequest(*nam, nam->serverName(), ServiceId::VDiskless,
@@ -98,7 +98,7 @@ bool DynamicManager::refreshClientStatistics(platform::Event *stopEvent)
         nam->getServerList(servers);
     StatisticsMap table;
     const QByteArray request = BuildBareRequest(kStatisticsCommand);
-    const bool read = sqlframe::Guarded(
+    const bool read = sqlframe::GuardedOr(
         "DynamicManager::refreshClientStatistics",
         [&] {
             for (const auto &server : servers) {

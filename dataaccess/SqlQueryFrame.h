@@ -14,6 +14,8 @@
 
 #include <exception>
 #include <functional>
+#include <type_traits>
+#include <utility>
 
 namespace sqlframe {
 
@@ -50,10 +52,9 @@ int PagedRead(int count, const PageReader &readPage);
 // Logs a reply that broke the reading rules, once per operation and cause.
 void ReportMalformedReply(const char *operation, const std::exception &e);
 
-// Runs an operation; a reply that breaks the reading rules ends it with
-// `failed` (-1 unless given).
-template <typename F>
-auto Guarded(const char *operation, F &&f, decltype(f()) failed = decltype(f())(kNoReply)) -> decltype(f())
+// Runs an operation; a reply that breaks the reading rules ends it with `failed`.
+template <typename F, typename R>
+R GuardedOr(const char *operation, F &&f, R failed)
 {
     try {
         return f();
@@ -61,6 +62,14 @@ auto Guarded(const char *operation, F &&f, decltype(f()) failed = decltype(f())(
         ReportMalformedReply(operation, e);
         return failed;
     }
+}
+
+// The same for an operation with a result code: a malformed reply gives -1.
+template <typename F>
+int Guarded(const char *operation, F &&f)
+{
+    static_assert(std::is_same<decltype(f()), int>::value, "Guarded runs operations with a result code");
+    return GuardedOr(operation, std::forward<F>(f), kNoReply);
 }
 
 } // namespace sqlframe
