@@ -22,6 +22,14 @@ ClientDataThObj::~ClientDataThObj()
     shutdown();
 }
 
+void ClientDataThObj::resetForTest()
+{
+    shutdown();
+    setStopEvent(nullptr);
+    std::lock_guard<std::mutex> lock(m_clientsLock);
+    m_clients.clear();
+}
+
 ClientMap *ClientDataThObj::clients()
 {
     return &m_clients;

@@ -35,6 +35,9 @@ public:
     // could land after the main window started the worker and hold it for good.
     void startPretreatment() override;
 
+    // Stops the passes, empties the table and restores the own stop event.
+    void resetForTest();
+
     ~ClientDataThObj() override;
 
 signals:

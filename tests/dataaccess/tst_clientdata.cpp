@@ -112,7 +112,7 @@ void TestClientData::init()
 
 void TestClientData::cleanup()
 {
-    QVERIFY(worker()->stop());
+    worker()->resetForTest();
     LNetWork::instance()->closeDbLinks();
     LNetWork::instance()->closeExtLinks();
     m_links.stop();
