@@ -1,0 +1,8 @@
+#include "CSwitchControl.h"
+
+CSwitchControl::CSwitchControl(QWidget *parent)
+    : QLabel(parent)
+{
+}
+
+CSwitchControl::~CSwitchControl() = default;

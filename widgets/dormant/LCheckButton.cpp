@@ -1,0 +1,8 @@
+#include "LCheckButton.h"
+
+LCheckButton::LCheckButton(QWidget *parent)
+    : QWidget(parent)
+{
+}
+
+LCheckButton::~LCheckButton() = default;

@@ -1,0 +1,8 @@
+#include "LDeskIcon.h"
+
+LDeskIcon::LDeskIcon(QWidget *parent)
+    : QWidget(parent)
+{
+}
+
+LDeskIcon::~LDeskIcon() = default;

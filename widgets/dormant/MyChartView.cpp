@@ -1,0 +1,8 @@
+#include "MyChartView.h"
+
+MyChartView::MyChartView(QWidget *parent)
+    : QtCharts::QChartView(parent)
+{
+}
+
+MyChartView::~MyChartView() = default;

@@ -1,0 +1,8 @@
+#include "VnTableDelegateEx.h"
+
+VnTableDelegateEx::VnTableDelegateEx(QObject *parent)
+    : QStyledItemDelegate(parent)
+{
+}
+
+VnTableDelegateEx::~VnTableDelegateEx() = default;

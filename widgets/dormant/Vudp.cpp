@@ -1,0 +1,8 @@
+#include "Vudp.h"
+
+Vudp::Vudp(QObject *parent)
+    : QObject(parent)
+{
+}
+
+Vudp::~Vudp() = default;
