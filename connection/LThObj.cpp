@@ -177,12 +177,14 @@ void LThObj::_thFunc()
         if (state == Run) {
             m_pausedAck.store(false);
             bool goOn = true;
+            QString text = resultText();
             try {
-                goOn = doWork(&m_first, &m_second, &m_resultText);
+                goOn = doWork(&m_first, &m_second, &text);
             } catch (...) {
                 // A failed pass: the next may succeed, as after a failed exchange.
-                m_resultText = exceptionText();
+                text = exceptionText();
             }
+            setResultText(text);
             if (!goOn) {
                 m_state.store(Idle);
                 break;
@@ -227,11 +229,13 @@ void LThObj::runPretreatment()
         }
         if (!m_pretreatmentAbort.load()) {
             int code = kExceptionCode;
+            QString text = resultText();
             try {
-                code = result(&m_resultText);
+                code = result(&text);
             } catch (...) {
-                m_resultText = exceptionText();
+                text = exceptionText();
             }
+            setResultText(text);
             emit _pretreatment(code);
         }
     }
@@ -299,4 +303,16 @@ bool LThObj::waitCleared(const bool &flag, int ms)
         return true;
     }
     return m_wake.wait_for(lock, std::chrono::milliseconds(ms), [&flag] { return !flag; });
+}
+
+QString LThObj::resultText() const
+{
+    std::lock_guard<std::mutex> lock(m_textMutex);
+    return m_resultText;
+}
+
+void LThObj::setResultText(const QString &text)
+{
+    std::lock_guard<std::mutex> lock(m_textMutex);
+    m_resultText = text;
 }

@@ -57,6 +57,9 @@ public:
     void setInterval(int ms);
     int interval() const;
 
+    // A copy of the text the last pass or pretreatment left; safe from any thread.
+    QString resultText() const;
+
     // How long stop() waits for a pass under way (kDefaultStopTimeoutMs).
     void setStopTimeout(int ms);
 
@@ -87,6 +90,7 @@ public slots:
     void _thFunc();
 
 private:
+    void setResultText(const QString &text);
     friend class LThPretreatment;
 
     // Sleeps ms unless stop() wakes it earlier; false when the loop must leave.
@@ -113,7 +117,9 @@ private:
 
     int m_first = 0;
     int m_second = 0;
+    // Passes work on a copy; the text is published under its own lock.
     QString m_resultText;
+    mutable std::mutex m_textMutex;
 
     // Wakes sleeps and tells stop() when the loop has left.
     mutable std::mutex m_mutex;

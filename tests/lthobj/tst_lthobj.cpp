@@ -183,6 +183,7 @@ private slots:
         Recorder rec(&worker);
         worker.startPretreatment();
         QTRY_COMPARE(rec.pretreatment, QList<int>{0});
+        QCOMPARE(worker.resultText(), QStringLiteral("success"));
         QVERIFY(worker.stop());
     }
 
@@ -247,6 +248,8 @@ private slots:
         worker.start();
         QTRY_VERIFY(worker.passes.load() >= 3);
         QVERIFY(worker.isLoopRunning());
+        // The failed pass's text stays readable from this thread.
+        QCOMPARE(worker.resultText(), QStringLiteral("packageex out of range"));
     }
 
     // A pass stuck in an exchange with a silent peer ends within the exchange's

@@ -1,0 +1,83 @@
+#include "ClientDataThObj.h"
+
+#include "ClientInfoStore.h"
+#include "ClientQueries.h"
+#include "ClientState.h"
+#include "DbServiceManager.h"
+#include "DynamicManager.h"
+
+ClientDataThObj *ClientDataThObj::instance()
+{
+    static ClientDataThObj worker;
+    return &worker;
+}
+
+ClientDataThObj::ClientDataThObj()
+    : LThObj(nullptr)
+{
+}
+
+ClientDataThObj::~ClientDataThObj()
+{
+    shutdown();
+}
+
+void ClientDataThObj::resetForTest()
+{
+    shutdown();
+    setStopEvent(nullptr);
+    std::lock_guard<std::mutex> lock(m_clientsLock);
+    m_clients.clear();
+}
+
+ClientMap *ClientDataThObj::clients()
+{
+    return &m_clients;
+}
+
+std::mutex &ClientDataThObj::clientsLock()
+{
+    return m_clientsLock;
+}
+
+void ClientDataThObj::setStopEvent(platform::Event *event)
+{
+    m_stopEvent.store(event ? event : &m_ownStopEvent);
+}
+
+bool ClientDataThObj::doWork(int *, int *, QString *resultText)
+{
+    ClientInfoStore::instance()->loadClients();
+
+    QString ignored;
+    ClientMap table;
+    const int result = QueryClientList(table, resultText ? *resultText : ignored);
+    {
+        std::lock_guard<std::mutex> lock(m_clientsLock);
+        m_clients = table;
+    }
+
+    platform::Event *stop = m_stopEvent.load();
+    DynamicManager::instance()->refreshClientStatistics(stop);
+    DbServiceManager::instance()->refreshOnlineMachines(stop);
+    emit client_flush(result);
+
+    int online = 0;
+    for (const ClientRecord &client : qAsConst(table)) {
+        if (GetClientState(client) == ClientOnline)
+            ++online;
+    }
+    emit client_online_num_flush(online);
+    return true;
+}
+
+int ClientDataThObj::result(QString *)
+{
+    return 1;
+}
+
+void ClientDataThObj::startPretreatment()
+{
+    QString text;
+    emit _pretreatment(result(&text));
+}

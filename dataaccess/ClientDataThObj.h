@@ -1,0 +1,56 @@
+#pragma once
+
+#include "ClientRecord.h"
+
+#include "connection/LThObj.h"
+#include "platform/Event.h"
+
+#include <QString>
+
+#include <atomic>
+#include <mutex>
+
+// The worker that keeps the view of the client machines fresh: each pass
+// reloads the diskless client store, reads the management service's client
+// list with its hardware, puts it in place, refreshes the live diskless
+// statistics and the online machines of every server, and reports.
+class ClientDataThObj : public LThObj
+{
+    Q_OBJECT
+public:
+    static ClientDataThObj *instance();
+
+    // The client table of the last pass; read it only while holding clientsLock().
+    ClientMap *clients();
+    std::mutex &clientsLock();
+
+    // The event that ends the per-server loops early (the single-instance event);
+    // the worker's own, never signalled, until one is given.
+    void setStopEvent(platform::Event *event);
+
+    bool doWork(int *first, int *second, QString *resultText) override;
+    // Reports 1 and leaves the text alone.
+    int result(QString *resultText) override;
+    // Reports _pretreatment(1) at once and never pauses the passes: a pause here
+    // could land after the main window started the worker and hold it for good.
+    void startPretreatment() override;
+
+    // Stops the passes, empties the table and restores the own stop event.
+    void resetForTest();
+
+    ~ClientDataThObj() override;
+
+signals:
+    // The result of the pass's client-list query (0, 1 or -1).
+    void client_flush(int result);
+    // The machines of the pass's table in state 0.
+    void client_online_num_flush(int count);
+
+private:
+    ClientDataThObj();
+
+    ClientMap m_clients;
+    std::mutex m_clientsLock;
+    platform::Event m_ownStopEvent;
+    std::atomic<platform::Event *> m_stopEvent{&m_ownStopEvent};
+};

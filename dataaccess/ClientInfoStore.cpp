@@ -1,0 +1,129 @@
+#include "ClientInfoStore.h"
+
+#include "ClientInfoReplies.h"
+#include "DbServiceReplies.h"
+#include "PooledRequest.h"
+#include "SqlQueryFrame.h"
+
+#include "connection/NetworkAccessManager.h"
+#include "connection/PacketReader.h"
+#include "connection/SqlPacket.h"
+
+using namespace clientinforeplies;
+using sqlframe::kOk;
+
+ClientInfoStore *ClientInfoStore::instance()
+{
+    static ClientInfoStore store;
+    return &store;
+}
+
+std::shared_ptr<NetworkAccessManager> ClientInfoStore::requestObject() const
+{
+    std::lock_guard<std::mutex> lock(m_namLock);
+    return m_nam;
+}
+
+void ClientInfoStore::load()
+{
+    {
+        std::lock_guard<std::mutex> lock(m_namLock);
+        if (!m_nam)
+            m_nam = std::make_shared<NetworkAccessManager>(false, nullptr);
+    }
+    loadClients();
+    loadOptions();
+}
+
+QByteArray ClientInfoStore::execSql(const SqlStatement &statement)
+{
+    const auto nam = requestObject();
+    if (!nam || !statement.ok())
+        return QByteArray();
+    return PooledRequest(*nam, nam->serverName(), ServiceId::VDiskless, BuildSqlRequest(statement.toString()),
+                         NetworkAccessManager::kDbtPort);
+}
+
+bool ClientInfoStore::clientCount(quint32 &count)
+{
+    return sqlframe::ReadLastCellCount(execSql(kCount), count) == kOk;
+}
+
+void ClientInfoStore::loadClientPage(int limit, int offset, ClientInfoMap &table)
+{
+    ReadPage(execSql(PageStatement(limit, offset)), [&](ClientInfoPtr client) {
+        table.insert(client->MACHINE, std::move(client));
+    });
+}
+
+bool ClientInfoStore::loadClients()
+{
+    return sqlframe::GuardedOr(
+        "ClientInfoStore::loadClients",
+        [this] {
+            quint32 count = 0;
+            if (!clientCount(count))
+                return false;
+            ClientInfoMap table;
+            // count / 100 + 1 pages: a count that is a multiple of 100 ends with an empty page.
+            const quint32 full = count / sqlframe::kPageRows;
+            for (quint32 i = 0; i <= full; ++i)
+                loadClientPage(int(sqlframe::kPageRows), int(i * sqlframe::kPageRows), table);
+            std::lock_guard<std::mutex> lock(m_clientLock);
+            m_clients.swap(table);
+            return true;
+        },
+        false);
+}
+
+bool ClientInfoStore::loadOptions()
+{
+    return sqlframe::GuardedOr(
+        "ClientInfoStore::loadOptions",
+        [this] {
+            OptionMap options;
+            if (dbservicereplies::ReadOptions(execSql(kOptionSelect), options, PacketReader::kTextLimit) != kOk)
+                return false;
+            std::lock_guard<std::mutex> lock(m_optionLock);
+            m_options.swap(options);
+            return true;
+        },
+        false);
+}
+
+ClientInfoMap ClientInfoStore::clients() const
+{
+    std::lock_guard<std::mutex> lock(m_clientLock);
+    return m_clients;
+}
+
+void ClientInfoStore::findClient(const QString &machine, CLIENT_INFO &out, bool &found) const
+{
+    ClientInfoPtr client;
+    {
+        std::lock_guard<std::mutex> lock(m_clientLock);
+        client = m_clients.value(machine);
+    }
+    found = client != nullptr;
+    out = found ? *client : CLIENT_INFO();
+}
+
+OptionMap ClientInfoStore::options() const
+{
+    std::lock_guard<std::mutex> lock(m_optionLock);
+    return m_options;
+}
+
+void ClientInfoStore::resetForTest()
+{
+    {
+        std::lock_guard<std::mutex> lock(m_namLock);
+        m_nam.reset();
+    }
+    {
+        std::lock_guard<std::mutex> lock(m_clientLock);
+        m_clients.clear();
+    }
+    std::lock_guard<std::mutex> lock(m_optionLock);
+    m_options.clear();
+}

@@ -1,0 +1,64 @@
+#pragma once
+
+#include "ClientInfo.h"
+#include "DbServiceRecords.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <memory>
+#include <mutex>
+
+class NetworkAccessManager;
+class SqlStatement;
+
+// The client machines as the console server's diskless service knows them
+// (its tClient), keyed by machine name: whether a machine is known there and
+// its address, the key of the live diskless statistics.
+//
+// A reload builds the new table aside and swaps it in under the lock, so a
+// reader never finds the table empty or half filled while it is rebuilt.
+class ClientInfoStore
+{
+public:
+    static ClientInfoStore *instance();
+
+    // At login: creates the request object, loads the clients, then the options.
+    void load();
+    // True when the option reply was read.
+    bool loadOptions();
+    // True when the count was read; the table is then replaced by what the pages
+    // gave (a page without a reply leaves its machines out). False: unchanged,
+    // also when a reply was malformed.
+    bool loadClients();
+
+    // A copy of the table.
+    ClientInfoMap clients() const;
+    // Exact, case-sensitive name; out is an empty record when not found.
+    void findClient(const QString &machine, CLIENT_INFO &out, bool &found) const;
+    OptionMap options() const;
+
+    // Empties both tables and drops the request object.
+    void resetForTest();
+
+    ClientInfoStore(const ClientInfoStore &) = delete;
+    ClientInfoStore &operator=(const ClientInfoStore &) = delete;
+
+private:
+    ClientInfoStore() = default;
+
+    bool clientCount(quint32 &count);
+    // Adds one page's rows to table.
+    void loadClientPage(int limit, int offset, ClientInfoMap &table);
+    QByteArray execSql(const SqlStatement &statement);
+    std::shared_ptr<NetworkAccessManager> requestObject() const;
+
+    mutable std::mutex m_namLock;
+    std::shared_ptr<NetworkAccessManager> m_nam;
+
+    mutable std::mutex m_clientLock;
+    ClientInfoMap m_clients;
+
+    mutable std::mutex m_optionLock;
+    OptionMap m_options;
+};

@@ -1,0 +1,108 @@
+#include "ClientQueries.h"
+
+#include "HardwareQueries.h"
+#include "ServiceSenders.h"
+#include "SqlQueryFrame.h"
+
+using namespace sqlframe;
+
+namespace clientqueries {
+
+const char kClientCount[] = "select count(*) from tClient";
+
+SqlStatement ClientPageStatement(quint32 page)
+{
+    return PageStatement("select MACHINE,AID,clientver,onlineat,menuclick,offlinetime from tClient ", page);
+}
+
+float MemoryValue(const QString &text)
+{
+    bool ok = false;
+    const qlonglong value = text.toLongLong(&ok, 10);
+    return ok ? float(value) : 0.0f;
+}
+
+int ReadClientPage(const QByteArray &reply, ClientMap &clients, const PcHardwareMap &hardware,
+                   QString &errorText)
+{
+    return ReadRows(reply, &errorText, [&](SqlReply &row) {
+        ClientRecord client;
+        client.MACHINE = row.readText();
+        client.AID = row.readText();
+        client.clientver = row.readText();
+        client.onlineat = row.readU32();
+        client.menuclick = row.readU32();
+        client.offlinetime = row.readU32();
+        const auto hw = hardware.constFind(client.MACHINE);
+        if (hw != hardware.constEnd())
+            client.hardware = *hw;
+        clients.insert(client.MACHINE, client);
+    });
+}
+
+int ReadHardwarePage(const QByteArray &reply, PcHardwareMap &hardware, QString &errorText)
+{
+    return ReadRows(reply, &errorText, [&](SqlReply &row) {
+        PcHardwareRecord hw;
+        NetcardRecord card;
+        hw.MACHINE = row.readText();
+        hw.os = row.readText();
+        hw.osbit = row.readU32();
+        hw.cpu = row.readText();
+        hw.mainboard = row.readText();
+        hw.memory = MemoryValue(row.readText());
+        hw.disk = row.readText();
+        hw.video = row.readText();
+        card.netcard = row.readText();
+        card.netspeed = row.readU32();
+        hw.camera = row.readText();
+        hw.updatetime = row.readU32();
+        hw.netcards.append(card);
+        hardware.insert(hw.MACHINE, hw);
+    });
+}
+
+} // namespace clientqueries
+
+using namespace clientqueries;
+
+int QueryClientList(ClientMap &clients, QString &errorText)
+{
+    clients.clear();
+    return Guarded("QueryClientList", [&] {
+        int count = 0;
+        const int counted = ReadCount(SendServiceSql(kClientCount), count, nullptr);
+        if (counted != kOk)
+            return counted == kNoReply ? kNoReply : kOk;
+        if (count == 0)
+            return kOk;
+        PcHardwareMap hardware;
+        QueryClientHardware(hardware, errorText);
+        return PagedRead(count, [&](quint32 page) { return QueryClientPage(clients, hardware, page, errorText); });
+    });
+}
+
+int QueryClientHardware(PcHardwareMap &hardware, QString &errorText)
+{
+    return Guarded("QueryClientHardware", [&] {
+        int count = 0;
+        const int counted = ReadCount(SendServiceSql(hardwarequeries::kInfoCount), count, &errorText);
+        if (counted != kOk)
+            return counted;
+        return PagedRead(count, [&](quint32 page) { return QueryClientHardwarePage(hardware, page, errorText); });
+    });
+}
+
+int QueryClientPage(ClientMap &clients, const PcHardwareMap &hardware, quint32 page, QString &errorText)
+{
+    return Guarded("QueryClientPage", [&] {
+        return ReadClientPage(SendServiceSql(ClientPageStatement(page)), clients, hardware, errorText);
+    });
+}
+
+int QueryClientHardwarePage(PcHardwareMap &hardware, quint32 page, QString &errorText)
+{
+    return Guarded("QueryClientHardwarePage", [&] {
+        return ReadHardwarePage(SendServiceSql(hardwarequeries::InfoPageStatement(page)), hardware, errorText);
+    });
+}

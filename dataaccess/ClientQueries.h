@@ -1,0 +1,33 @@
+#pragma once
+
+// The management service's client list with each machine's hardware.
+// Results: 0, 1 (the service's error text in errorText), -1 (no reply, or a
+// reply that broke the reading rules).
+
+#include "ClientRecord.h"
+#include "PcHardwareRecord.h"
+#include "SqlStatement.h"
+
+#include <QByteArray>
+#include <QString>
+
+int QueryClientList(ClientMap &clients, QString &errorText);
+int QueryClientHardware(PcHardwareMap &hardware, QString &errorText);
+int QueryClientPage(ClientMap &clients, const PcHardwareMap &hardware, quint32 page, QString &errorText);
+int QueryClientHardwarePage(PcHardwareMap &hardware, quint32 page, QString &errorText);
+
+// The statements and the readers of their replies.
+namespace clientqueries {
+
+extern const char kClientCount[];
+SqlStatement ClientPageStatement(quint32 page);
+
+// A memory text as a whole decimal number, 0 when it is none.
+float MemoryValue(const QString &text);
+
+// Throw std::out_of_range on a reply that breaks the reading rules.
+int ReadClientPage(const QByteArray &reply, ClientMap &clients, const PcHardwareMap &hardware,
+                   QString &errorText);
+int ReadHardwarePage(const QByteArray &reply, PcHardwareMap &hardware, QString &errorText);
+
+} // namespace clientqueries

@@ -1,0 +1,237 @@
+#include "DbServiceManager.h"
+
+#include "DbServiceReplies.h"
+#include "PooledRequest.h"
+#include "SqlQueryFrame.h"
+
+#include "connection/MessagePacket.h"
+#include "connection/NetworkAccessManager.h"
+#include "connection/PacketReader.h"
+#include "connection/SqlPacket.h"
+#include "platform/Event.h"
+
+using namespace dbservicereplies;
+using sqlframe::GuardedOr;
+using sqlframe::kOk;
+
+DbServiceManager *DbServiceManager::instance()
+{
+    static DbServiceManager manager;
+    return &manager;
+}
+
+DbServiceManager::DbServiceManager() = default;
+DbServiceManager::~DbServiceManager() = default;
+
+std::shared_ptr<NetworkAccessManager> DbServiceManager::requestObject() const
+{
+    std::lock_guard<std::mutex> lock(m_namLock);
+    return m_nam;
+}
+
+bool DbServiceManager::load()
+{
+    {
+        std::lock_guard<std::mutex> lock(m_namLock);
+        if (!m_nam)
+            m_nam = std::make_shared<NetworkAccessManager>(false, nullptr);
+    }
+    // A malformed reply ends the load at that table.
+    return GuardedOr(
+        "DbServiceManager::load",
+        [this] {
+            loadAreas();
+            loadClients();
+            loadHardware();
+            loadServerAddresses();
+            return loadOptions();
+        },
+        false);
+}
+
+QByteArray DbServiceManager::execSql(const SqlStatement &statement, int service)
+{
+    const auto nam = requestObject();
+    if (!nam || !statement.ok())
+        return QByteArray();
+    return PooledRequest(*nam, nam->serverName(), ServiceId(service), BuildSqlRequest(statement.toString()),
+                         NetworkAccessManager::kDbtPort);
+}
+
+bool DbServiceManager::loadAreas()
+{
+    const QByteArray reply = execSql(kAreaSelect, int(ServiceId::VService));
+    return ReadAreas(reply, [this](const AreaRecord &area) {
+               std::lock_guard<std::mutex> lock(m_areaLock);
+               m_areas.append(area);
+           }) == kOk;
+}
+
+bool DbServiceManager::loadClients()
+{
+    int count = 0;
+    if (sqlframe::ReadCount(execSql(kClientCount, int(ServiceId::VService)), count, nullptr) != kOk || count <= 0)
+        return false;
+    ServiceClientMap clients;
+    QString errorText;
+    sqlframe::PagedRead(count, [&](quint32 page) { return loadClientPage(clients, page, errorText); });
+    std::lock_guard<std::mutex> lock(m_clientLock);
+    m_clients.swap(clients);
+    return true;
+}
+
+int DbServiceManager::loadClientPage(ServiceClientMap &clients, quint32 page, QString &errorText)
+{
+    return ReadClientPage(execSql(ClientPageStatement(page), int(ServiceId::VService)), clients, errorText);
+}
+
+bool DbServiceManager::hardwareCount(quint32 &count)
+{
+    return sqlframe::ReadLastCellCount(execSql(kHardwareCount, int(ServiceId::VService)), count) == kOk;
+}
+
+bool DbServiceManager::loadHardware()
+{
+    quint32 count = 0;
+    if (!hardwareCount(count))
+        return false;
+    PcHdInfoMap hardware;
+    const quint32 full = count / sqlframe::kPageRows;
+    for (quint32 k = 0; k <= full; ++k)
+        loadHardwarePage(int(sqlframe::kPageRows), int(k * sqlframe::kPageRows), hardware);
+    std::lock_guard<std::mutex> lock(m_hardwareLock);
+    m_hardware.swap(hardware);
+    return true;
+}
+
+void DbServiceManager::loadHardwarePage(int limit, int offset, PcHdInfoMap &hardware)
+{
+    ReadHardwarePage(execSql(HardwarePageStatement(limit, offset), int(ServiceId::VService)), hardware);
+}
+
+bool DbServiceManager::loadServerAddresses()
+{
+    QVector<ServerAddressRecord> addresses;
+    if (ReadAddresses(execSql(kAddressSelect, int(ServiceId::VService)), addresses) != kOk)
+        return false;
+    std::lock_guard<std::mutex> lock(m_addressLock);
+    m_addresses.swap(addresses);
+    return true;
+}
+
+bool DbServiceManager::loadOptions()
+{
+    OptionMap options;
+    if (ReadOptions(execSql(kOptionSelect, int(ServiceId::VService)), options, PacketReader::kOptionValueLimit) != kOk)
+        return false;
+    std::lock_guard<std::mutex> lock(m_optionLock);
+    m_options.swap(options);
+    return true;
+}
+
+void DbServiceManager::option(const QString &name, QString &value, const QString &defaultValue) const
+{
+    std::lock_guard<std::mutex> lock(m_optionLock);
+    const auto found = m_options.find(name);
+    value = found != m_options.end() ? found->second : defaultValue;
+}
+
+bool DbServiceManager::isOnline(const QString &machine) const
+{
+    std::lock_guard<std::mutex> lock(m_onlineLock);
+    return m_online.contains(machine);
+}
+
+bool DbServiceManager::refreshOnlineMachines(platform::Event *stopEvent)
+{
+    const auto nam = requestObject();
+    ServerList servers;
+    if (nam)
+        nam->getServerList(servers);
+    OnlineMap table;
+    const QByteArray request = BuildBareRequest(kOnlineCommand);
+    const bool read = GuardedOr(
+        "DbServiceManager::refreshOnlineMachines",
+        [&] {
+            for (const auto &server : servers) {
+                if (stopEvent == nullptr || stopEvent->wait(0))
+                    break;
+                ReadOnlineMachines(PooledRequest(*nam, server.first, ServiceId::VService, request,
+                                                 NetworkAccessManager::kExterntPort),
+                                   table);
+            }
+            return true;
+        },
+        false);
+    if (!read)
+        return false;
+    std::lock_guard<std::mutex> lock(m_onlineLock);
+    m_online.swap(table);
+    return true;
+}
+
+QList<AreaRecord> DbServiceManager::areas() const
+{
+    std::lock_guard<std::mutex> lock(m_areaLock);
+    return m_areas;
+}
+
+ServiceClientMap DbServiceManager::clients() const
+{
+    std::lock_guard<std::mutex> lock(m_clientLock);
+    return m_clients;
+}
+
+PcHdInfoMap DbServiceManager::hardware() const
+{
+    std::lock_guard<std::mutex> lock(m_hardwareLock);
+    return m_hardware;
+}
+
+QVector<ServerAddressRecord> DbServiceManager::serverAddresses() const
+{
+    std::lock_guard<std::mutex> lock(m_addressLock);
+    return m_addresses;
+}
+
+OptionMap DbServiceManager::options() const
+{
+    std::lock_guard<std::mutex> lock(m_optionLock);
+    return m_options;
+}
+
+OnlineMap DbServiceManager::onlineMachines() const
+{
+    std::lock_guard<std::mutex> lock(m_onlineLock);
+    return m_online;
+}
+
+void DbServiceManager::resetForTest()
+{
+    {
+        std::lock_guard<std::mutex> lock(m_namLock);
+        m_nam.reset();
+    }
+    {
+        std::lock_guard<std::mutex> lock(m_areaLock);
+        m_areas.clear();
+    }
+    {
+        std::lock_guard<std::mutex> lock(m_clientLock);
+        m_clients.clear();
+    }
+    {
+        std::lock_guard<std::mutex> lock(m_hardwareLock);
+        m_hardware.clear();
+    }
+    {
+        std::lock_guard<std::mutex> lock(m_onlineLock);
+        m_online.clear();
+    }
+    {
+        std::lock_guard<std::mutex> lock(m_addressLock);
+        m_addresses.clear();
+    }
+    std::lock_guard<std::mutex> lock(m_optionLock);
+    m_options.clear();
+}

@@ -1,0 +1,84 @@
+#pragma once
+
+#include "DbServiceRecords.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QVector>
+
+#include <memory>
+#include <mutex>
+
+class NetworkAccessManager;
+class SqlStatement;
+
+namespace platform {
+class Event;
+}
+
+// The cache of what the console server's management service knows: areas,
+// clients, hardware, server addresses and options (loaded once at login), and
+// the machines every server reports online (refreshed by the client-data worker).
+class DbServiceManager : public QObject
+{
+    Q_OBJECT
+public:
+    static DbServiceManager *instance();
+
+    // Loads the five login tables in order; the result of the option load.
+    bool load();
+
+    // The cached value of name, or defaultValue.
+    void option(const QString &name, QString &value, const QString &defaultValue) const;
+    bool isOnline(const QString &machine) const;
+
+    // Rebuilds the online table from every listed server; the loop ends early
+    // when stopEvent is signalled or null. False only when a reply was malformed
+    // (the table is then kept).
+    bool refreshOnlineMachines(platform::Event *stopEvent);
+
+    // Copies of the tables.
+    QList<AreaRecord> areas() const;
+    ServiceClientMap clients() const;
+    PcHdInfoMap hardware() const;
+    QVector<ServerAddressRecord> serverAddresses() const;
+    OptionMap options() const;
+    OnlineMap onlineMachines() const;
+
+    // Empties every table and drops the request object.
+    void resetForTest();
+
+private:
+    DbServiceManager();
+    ~DbServiceManager() override;
+
+    // The reply of an SQL text to the console server's service, or a null buffer.
+    QByteArray execSql(const SqlStatement &statement, int service);
+    bool loadAreas();
+    bool loadClients();
+    int loadClientPage(ServiceClientMap &clients, quint32 page, QString &errorText);
+    bool hardwareCount(quint32 &count);
+    bool loadHardware();
+    void loadHardwarePage(int limit, int offset, PcHdInfoMap &hardware);
+    bool loadServerAddresses();
+    bool loadOptions();
+    std::shared_ptr<NetworkAccessManager> requestObject() const;
+
+    mutable std::mutex m_namLock;
+    std::shared_ptr<NetworkAccessManager> m_nam;
+
+    mutable std::mutex m_areaLock;
+    QList<AreaRecord> m_areas;
+    mutable std::mutex m_clientLock;
+    ServiceClientMap m_clients;
+    mutable std::mutex m_hardwareLock;
+    PcHdInfoMap m_hardware;
+    mutable std::mutex m_onlineLock;
+    OnlineMap m_online;
+    mutable std::mutex m_addressLock;
+    QVector<ServerAddressRecord> m_addresses;
+    mutable std::mutex m_optionLock;
+    OptionMap m_options;
+};

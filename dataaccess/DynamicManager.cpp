@@ -1,0 +1,167 @@
+#include "DynamicManager.h"
+
+#include "DynamicReplies.h"
+#include "PooledRequest.h"
+#include "SqlQueryFrame.h"
+
+#include "connection/MessagePacket.h"
+#include "connection/NetworkAccessManager.h"
+#include "platform/Event.h"
+
+using namespace dynamicreplies;
+
+namespace {
+
+constexpr int kExtern = NetworkAccessManager::kExterntPort;
+
+} // namespace
+
+DynamicManager *DynamicManager::instance()
+{
+    static DynamicManager manager;
+    return &manager;
+}
+
+DynamicManager::DynamicManager()
+    : m_nam(std::make_shared<NetworkAccessManager>(false, nullptr))
+{
+}
+
+DynamicManager::~DynamicManager() = default;
+
+void DynamicManager::init()
+{
+    std::lock_guard<std::mutex> lock(m_namLock);
+    if (!m_nam)
+        m_nam = std::make_shared<NetworkAccessManager>(false, nullptr);
+}
+
+void DynamicManager::release()
+{
+    std::shared_ptr<NetworkAccessManager> dropped;
+    std::lock_guard<std::mutex> lock(m_namLock);
+    dropped.swap(m_nam);
+}
+
+std::shared_ptr<NetworkAccessManager> DynamicManager::requestObject() const
+{
+    std::lock_guard<std::mutex> lock(m_namLock);
+    return m_nam;
+}
+
+int DynamicManager::login(const QString &password)
+{
+    const auto nam = requestObject();
+    if (!nam)
+        return kNoLogin;
+    // A malformed reply counts as a failed exchange.
+    return sqlframe::GuardedOr(
+        "DynamicManager::login",
+        [&] {
+            return ReadLogin(
+                PooledRequest(*nam, nam->serverName(), ServiceId::VService, LoginRequest(password), kExtern));
+        },
+        kNoLogin);
+}
+
+void DynamicManager::load()
+{
+    loadMirrors();
+}
+
+bool DynamicManager::loadMirrors()
+{
+    const auto nam = requestObject();
+    if (!nam)
+        return false;
+    MirrorMap table;
+    const bool read = sqlframe::GuardedOr(
+        "DynamicManager::loadMirrors",
+        [&] {
+            return ReadMirrors(PooledRequest(*nam, nam->serverName(), ServiceId::VDiskless,
+                                             BuildBareRequest(kMirrorsCommand), kExtern),
+                               table);
+        },
+        false);
+    if (!read)
+        return false;
+    std::lock_guard<std::mutex> lock(m_mirrorLock);
+    m_mirrors.swap(table);
+    return true;
+}
+
+bool DynamicManager::refreshClientStatistics(platform::Event *stopEvent)
+{
+    const auto nam = requestObject();
+    ServerList servers;
+    if (nam)
+        nam->getServerList(servers);
+    StatisticsMap table;
+    const QByteArray request = BuildBareRequest(kStatisticsCommand);
+    const bool read = sqlframe::GuardedOr(
+        "DynamicManager::refreshClientStatistics",
+        [&] {
+            for (const auto &server : servers) {
+                if (stopEvent == nullptr || stopEvent->wait(0))
+                    break;
+                ReadStatistics(PooledRequest(*nam, server.first, ServiceId::VDiskless, request, kExtern), table);
+            }
+            return true;
+        },
+        false);
+    if (!read)
+        return false;
+    std::lock_guard<std::mutex> lock(m_statisticsLock);
+    m_statistics.swap(table);
+    return true;
+}
+
+bool DynamicManager::clientStatistics(quint32 clientAddress, StatisticsPtr &out) const
+{
+    std::lock_guard<std::mutex> lock(m_statisticsLock);
+    const auto found = m_statistics.find(clientAddress);
+    if (found == m_statistics.end())
+        return false;
+    out = found->second;
+    return true;
+}
+
+bool DynamicManager::hasClientStatistics(quint32 clientAddress) const
+{
+    std::lock_guard<std::mutex> lock(m_statisticsLock);
+    return m_statistics.count(clientAddress) != 0;
+}
+
+MirrorMap DynamicManager::mirrors() const
+{
+    std::lock_guard<std::mutex> lock(m_mirrorLock);
+    return m_mirrors;
+}
+
+int DynamicManager::queryMaxOnlineCount(QString &errorText)
+{
+    const auto nam = requestObject();
+    if (!nam) {
+        errorText = QStringLiteral("执行命令失败.");
+        return -1;
+    }
+    return sqlframe::Guarded("DynamicManager::queryMaxOnlineCount", [&] {
+        return ReadMaxOnlineCount(PooledRequest(*nam, nam->serverName(), ServiceId::VService,
+                                                BuildBareRequest(kMaxOnlineCommand), kExtern),
+                                  errorText);
+    });
+}
+
+void DynamicManager::resetForTest()
+{
+    {
+        std::lock_guard<std::mutex> lock(m_namLock);
+        m_nam = std::make_shared<NetworkAccessManager>(false, nullptr);
+    }
+    {
+        std::lock_guard<std::mutex> lock(m_statisticsLock);
+        m_statistics.clear();
+    }
+    std::lock_guard<std::mutex> lock(m_mirrorLock);
+    m_mirrors.clear();
+}

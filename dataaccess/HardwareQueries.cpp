@@ -1,0 +1,172 @@
+#include "HardwareQueries.h"
+
+#include "ServiceSenders.h"
+#include "SqlQueryFrame.h"
+
+using namespace sqlframe;
+
+namespace hardwarequeries {
+
+const char kInfoCount[] = "select count(*) from tPcHdInfo";
+const char kChangeCount[] = "select count(*) from tPcHdInfoChange";
+
+SqlStatement InfoPageStatement(quint32 page)
+{
+    return PageStatement("SELECT MACHINE, os, osbit, cpu, mainboard, memory, disk, video, netcard, netspeed, "
+                         "camera, updatetime FROM tPcHdInfo ",
+                         page);
+}
+
+SqlStatement ChangePageStatement(quint32 page)
+{
+    return PageStatement("SELECT MACHINE, cpu, mainboard, memory, disk, video, netcard, camera, modifytime "
+                         "FROM tPcHdInfoChange ",
+                         page);
+}
+
+SqlStatement UpdateStatement(const HardwareRecord &record)
+{
+    SqlStatement s("update tPcHdInfo set cpu=");
+    s.quoted(record.cpu, "cpu").text(",mainboard=").quoted(record.mainboard, "mainboard");
+    s.text(",memory=").quoted(record.memory, "memory").text(",disk=").quoted(record.disk, "disk");
+    s.text(",video=").quoted(record.video, "video").text(",netcard=").quoted(record.netcard, "netcard");
+    s.text(",camera=").quoted(record.camera, "camera").text(",updatetime=").number(record.updatetime);
+    s.text(" where MACHINE=").quoted(record.MACHINE, "machine name");
+    return s;
+}
+
+SqlStatement DeleteChangeStatement(const QString &machine)
+{
+    SqlStatement s("delete from tPcHdInfoChange where MACHINE=");
+    s.quoted(machine, "machine name");
+    return s;
+}
+
+int ReadInfoPage(const QByteArray &reply, HardwareMap &records, QString &errorText)
+{
+    return ReadRows(reply, &errorText, [&](SqlReply &row) {
+        HardwareRecord r;
+        r.MACHINE = row.readText();
+        r.os = row.readText();
+        r.osbit = row.readU32();
+        r.cpu = row.readText();
+        r.mainboard = row.readText();
+        r.memory = row.readText();
+        r.disk = row.readText();
+        r.video = row.readText();
+        r.netcard = row.readText();
+        r.netspeed = row.readU32();
+        r.camera = row.readText();
+        r.updatetime = row.readU32();
+        records.insert(r.MACHINE, r);
+    });
+}
+
+namespace {
+
+// A reported text that is not empty and differs from the current one.
+bool differs(const QString &reported, const QString &current)
+{
+    return !reported.isEmpty() && reported != current;
+}
+
+} // namespace
+
+int ReadChangePage(const QByteArray &reply, HardwareMap &records, QString &errorText)
+{
+    return ReadRows(reply, &errorText, [&](SqlReply &row) {
+        const QString machine = row.readText();
+        QString texts[7];
+        for (QString &t : texts)
+            t = row.readText();
+        const quint32 modifytime = row.readU32();
+        const auto found = records.find(machine);
+        if (found == records.end())
+            return;
+        HardwareRecord r = *found;
+        r.changecpu = texts[0];
+        r.changemainboard = texts[1];
+        r.changememory = texts[2];
+        r.changedisk = texts[3];
+        r.changevideo = texts[4];
+        r.changenetcard = texts[5];
+        r.changecamera = texts[6];
+        r.modifytime = modifytime;
+        if (differs(r.changecpu, r.cpu) || differs(r.changemainboard, r.mainboard) ||
+            differs(r.changememory, r.memory) || differs(r.changedisk, r.disk) ||
+            differs(r.changevideo, r.video) || differs(r.changenetcard, r.netcard) ||
+            differs(r.changecamera, r.camera))
+            r.changed = true;
+        *found = r;
+    });
+}
+
+} // namespace hardwarequeries
+
+using namespace hardwarequeries;
+
+namespace {
+
+// Count, then the pages; no reply -1, a non-zero status for the count 0.
+int countedRead(const char *countStatement, const PageReader &readPage)
+{
+    int count = 0;
+    const int counted = ReadCount(SendServiceSql(countStatement), count, nullptr);
+    if (counted != kOk)
+        return counted == kNoReply ? kNoReply : kOk;
+    return PagedRead(count, readPage);
+}
+
+} // namespace
+
+int QueryHardwareList(HardwareMap &records, QString &errorText)
+{
+    QueryPcHdInfo(records, errorText);
+    return QueryPcHdInfoChange(records, errorText);
+}
+
+int QueryPcHdInfo(HardwareMap &records, QString &errorText)
+{
+    records.clear();
+    return Guarded("QueryPcHdInfo", [&] {
+        return countedRead(kInfoCount, [&](quint32 page) { return QueryPcHdInfoPage(records, page, errorText); });
+    });
+}
+
+int QueryPcHdInfoPage(HardwareMap &records, quint32 page, QString &errorText)
+{
+    return Guarded("QueryPcHdInfoPage",
+                   [&] { return ReadInfoPage(SendServiceSql(InfoPageStatement(page)), records, errorText); });
+}
+
+int QueryPcHdInfoChange(HardwareMap &records, QString &errorText)
+{
+    return Guarded("QueryPcHdInfoChange", [&] {
+        return countedRead(kChangeCount,
+                           [&](quint32 page) { return QueryPcHdInfoChangePage(records, page, errorText); });
+    });
+}
+
+int QueryPcHdInfoChangePage(HardwareMap &records, quint32 page, QString &errorText)
+{
+    return Guarded("QueryPcHdInfoChangePage",
+                   [&] { return ReadChangePage(SendServiceSql(ChangePageStatement(page)), records, errorText); });
+}
+
+int UpdatePcHdInfo(const HardwareRecord &record, QString &errorText)
+{
+    const SqlStatement statement = UpdateStatement(record);
+    if (!statement.ok()) {
+        errorText = QStringLiteral("hardware of %1 not written: %2").arg(record.MACHINE, statement.error());
+        return kNoReply;
+    }
+    return Guarded("UpdatePcHdInfo", [&] { return ReadStatus(SendServiceSql(statement), &errorText); });
+}
+
+bool DeletePcHdInfoChange(const QString &machine)
+{
+    const SqlStatement statement = DeleteChangeStatement(machine);
+    if (!statement.ok())
+        return false;
+    return Guarded("DeletePcHdInfoChange", [&] { return ReadStatus(SendServiceSql(statement), nullptr); }) == kOk;
+}

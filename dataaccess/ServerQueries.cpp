@@ -1,0 +1,99 @@
+#include "ServerQueries.h"
+
+#include "ServiceSenders.h"
+#include "SqlQueryFrame.h"
+
+#include "connection/CommonUtil.h"
+
+using namespace sqlframe;
+
+namespace serverqueries {
+
+const char kServerSelect[] =
+    "select SERVER,loadbalance,cpu,mainboard,netcard,netspeed,memory,osver,osbit,softversion,laststarttime "
+    "from tServer";
+
+SqlStatement IpMgrStatement(const QString &server)
+{
+    SqlStatement s("select SERVER,ip,enabled,mac,mask from tIpMgr where SERVER=");
+    s.quoted(server, "server name");
+    return s;
+}
+
+void DeriveAddresses(ServerRecord &server, quint32 consoleAddress)
+{
+    QStringList enabled;
+    server.isconsole = false;
+    for (const ServerIpRecord &address : qAsConst(server.iplist)) {
+        if (!address.enabled)
+            continue;
+        enabled.append(CommonUtil::ipToString(address.ip));
+        if (address.ip == consoleAddress)
+            server.isconsole = true;
+    }
+    server.enabledips = enabled.join(QLatin1Char(','));
+}
+
+int ReadServers(const QByteArray &reply, QVector<ServerRecord> &servers, QString &errorText)
+{
+    return ReadRows(reply, &errorText, [&](SqlReply &row) {
+        ServerRecord s;
+        s.SERVER = row.readText();
+        s.loadbalance = row.readU32() != 0;
+        s.cpu = row.readText();
+        s.mainboard = row.readText();
+        s.netcard = row.readText();
+        s.netspeed = row.readU32();
+        s.memory = row.readU32();
+        s.osver = row.readText();
+        s.osbit = row.readU32();
+        s.softversion = row.readText();
+        s.laststarttime = row.readU32();
+        servers.append(s);
+    });
+}
+
+int ReadIpMgr(const QByteArray &reply, QVector<ServerIpRecord> &addresses, QString &errorText)
+{
+    return ReadRows(reply, &errorText, [&](SqlReply &row) {
+        ServerIpRecord a;
+        a.server = row.readText();
+        a.ip = row.readU32();
+        a.enabled = row.readU32() != 0;
+        a.mac = row.readText();
+        a.mask = row.readU32();
+        addresses.append(a);
+    });
+}
+
+} // namespace serverqueries
+
+using namespace serverqueries;
+
+int QueryServers(QVector<ServerRecord> &servers, QString &errorText)
+{
+    return Guarded("QueryServers", [&] {
+        const quint32 console = CommonUtil::stringToIp(CommonUtil::serverIp());
+        QVector<ServerRecord> read;
+        const int result = ReadServers(SendServiceSql(kServerSelect), read, errorText);
+        if (result != kOk)
+            return result;
+        for (ServerRecord &server : read) {
+            QueryIpMgr(server, server.iplist, errorText);
+            DeriveAddresses(server, console);
+        }
+        servers = read;
+        return kOk;
+    });
+}
+
+int QueryIpMgr(const ServerRecord &server, QVector<ServerIpRecord> &addresses, QString &errorText)
+{
+    addresses.clear();
+    const SqlStatement statement = IpMgrStatement(server.SERVER);
+    if (!statement.ok()) {
+        errorText = QStringLiteral("addresses of a server not read: %1").arg(statement.error());
+        return kNoReply;
+    }
+    return Guarded("QueryIpMgr", [&] { return ReadIpMgr(SendServiceSql(statement), addresses, errorText); });
+}

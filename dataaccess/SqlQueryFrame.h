@@ -1,0 +1,75 @@
+#pragma once
+
+// The common steps of the SQL queries: result codes, reading a count, reading
+// rows, the paged read of a large table, and the guard that turns a malformed
+// reply into the result -1. Readers work on the reply buffer a sender handed
+// back: a null buffer means no reply came.
+
+#include "SqlStatement.h"
+
+#include "connection/SqlPacket.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <exception>
+#include <functional>
+#include <type_traits>
+#include <utility>
+
+namespace sqlframe {
+
+constexpr int kOk = 0;
+constexpr int kServiceError = 1; // the service answered with a non-zero status
+constexpr int kNoReply = -1;     // also: a refused statement, a malformed reply
+constexpr quint32 kPageRows = 100;
+
+using RowReader = std::function<void(SqlReply &reply)>;
+using PageReader = std::function<int(quint32 page)>;
+
+// select + "limit " + page * 100 + ",100".
+SqlStatement PageStatement(const char *select, quint32 page);
+
+// Null: -1. Status not 0: the error text into *errorText (unread when null), 1.
+// Status 0: reads the row and column counts, then calls readRow once per row, 0.
+int ReadRows(const QByteArray &reply, QString *errorText, const RowReader &readRow);
+
+// Null: -1. Status not 0: as ReadRows, 1. Status 0: the row count, the column
+// count and the first cell, in this order, the cell as a signed count; 0.
+int ReadCount(const QByteArray &reply, int &count, QString *errorText);
+
+// The form of a count that the caches read: one u32 cell per row, the last
+// one counts (0 without rows). -1, 1 (error text unread) or 0.
+int ReadLastCellCount(const QByteArray &reply, quint32 &count);
+
+// A reply that carries no rows: -1, 1 (error text as ReadRows) or 0.
+int ReadStatus(const QByteArray &reply, QString *errorText);
+
+// ceil(count / 100) pages from 0; stops after a negative result; returns the
+// result of the last page read (0 when there is none).
+int PagedRead(int count, const PageReader &readPage);
+
+// Logs a reply that broke the reading rules, once per operation and cause.
+void ReportMalformedReply(const char *operation, const std::exception &e);
+
+// Runs an operation; a reply that breaks the reading rules ends it with `failed`.
+template <typename F, typename R>
+R GuardedOr(const char *operation, F &&f, R failed)
+{
+    try {
+        return f();
+    } catch (const std::exception &e) {
+        ReportMalformedReply(operation, e);
+        return failed;
+    }
+}
+
+// The same for an operation with a result code: a malformed reply gives -1.
+template <typename F>
+int Guarded(const char *operation, F &&f)
+{
+    static_assert(std::is_same<decltype(f()), int>::value, "Guarded runs operations with a result code");
+    return GuardedOr(operation, std::forward<F>(f), kNoReply);
+}
+
+} // namespace sqlframe

@@ -1,0 +1,611 @@
+// The free queries against a fake cafe through the socket table: the exact SQL
+// texts, both results of failures, paging, and the derived values.
+#include "CafeFixture.h"
+
+#include "AdRadarLog.h"
+#include "ClientQueries.h"
+#include "DiskQueries.h"
+#include "HardwareQueries.h"
+#include "ReplyProblemLog.h"
+#include "ServerQueries.h"
+
+#include "connection/CLogger.h"
+#include "connection/CommonUtil.h"
+#include "connection/LNetWork.h"
+#include "vservice/vservice.pb.h"
+
+#include <QtTest>
+
+using testpeer::Faults;
+using testpeer::Reply;
+using testpeer::Request;
+using testpeer::Service;
+
+Q_DECLARE_METATYPE(testpeer::Faults)
+
+namespace {
+
+const QString kConsole = QStringLiteral("127.6.1.1");
+const QString kSecond = QStringLiteral("127.6.1.2");
+
+testpeer::RequestMatch sqlContaining(const QString &needle)
+{
+    return [needle](const Request &r) { return r.command == 0x102 && r.sql.contains(needle); };
+}
+
+Faults errorFor(const QString &needle, const QString &text)
+{
+    Faults f;
+    f.errorStatus = 7;
+    f.errorText = text;
+    f.when = sqlContaining(needle);
+    return f;
+}
+
+// The request and its one retry are both closed unanswered.
+Faults silenceFor(const QString &needle)
+{
+    Faults f;
+    f.closeAfterRequest = true;
+    f.when = sqlContaining(needle);
+    f.count = 2;
+    return f;
+}
+
+QVector<QVariantList> clientRows(int n, int first = 0)
+{
+    QVector<QVariantList> rows;
+    for (int i = first; i < first + n; ++i)
+        rows.append(testpeer::cafe::clientRow(QStringLiteral("PC%1").arg(i, 4, 10, QLatin1Char('0')), 1000 + i));
+    return rows;
+}
+
+QVector<QVariantList> hardwareRows(int n)
+{
+    QVector<QVariantList> rows;
+    for (int i = 0; i < n; ++i)
+        rows.append(testpeer::cafe::hardwareRow(QStringLiteral("PC%1").arg(i, 4, 10, QLatin1Char('0'))));
+    return rows;
+}
+
+QStringList pages(const char *select, int count)
+{
+    QStringList texts;
+    for (int offset = 0; offset < count; offset += 100)
+        texts.append(QLatin1String(select) + QStringLiteral("limit %1,100").arg(offset));
+    return texts;
+}
+
+const char kClientPage[] = "select MACHINE,AID,clientver,onlineat,menuclick,offlinetime from tClient ";
+const char kHardwarePage[] = "SELECT MACHINE, os, osbit, cpu, mainboard, memory, disk, video, netcard, netspeed, "
+                             "camera, updatetime FROM tPcHdInfo ";
+const char kChangePage[] = "SELECT MACHINE, cpu, mainboard, memory, disk, video, netcard, camera, modifytime "
+                           "FROM tPcHdInfoChange ";
+const char kAdPage[] = "select pcname,title,type,processpath,happentime,inserttime from tAdRadarLog ";
+
+} // namespace
+
+class TestQueries : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void clientListPaging_data();
+    void clientListPaging();
+    void clientListFailures_data();
+    void clientListFailures();
+    void hardwareFailureLeavesClientsBare();
+    void hardwareListMerge();
+    void updateAndDeleteQuoteValues();
+    void failedWritesReport();
+    void overlongStatementIsRefused();
+    void servers();
+    void serversFailure();
+    void serverDisks();
+    void serverDisksWithoutLiveFigures();
+    void adRadarPaging_data();
+    void adRadarPaging();
+    void adRadarFailures_data();
+    void adRadarFailures();
+    void adRadarDeletes();
+    void oversizePageIsLoggedOnce();
+    void noCurrentServer();
+
+private:
+    void seed(const char *what, int service, const QString &table, const QStringList &columns,
+              const QVector<QVariantList> &rows);
+    void reload();
+    QStringList sent(Service service = Service::Management)
+    {
+        return CafeFixture::statements(m_cafe.console(), service);
+    }
+
+    CafeFixture m_cafe;
+};
+
+void TestQueries::initTestCase()
+{
+    LNetWork::setReconnectIntervalsForTest(20, 20);
+}
+
+void TestQueries::init()
+{
+    ReplyProblemLog::resetForTest();
+    QString error;
+    QVERIFY2(m_cafe.setUp({kConsole, kSecond}, &error), qPrintable(error));
+    reload();
+}
+
+void TestQueries::cleanup()
+{
+    // Reconnect workers read the settings folder: they end before it goes.
+    LNetWork::instance()->closeDbLinks();
+    LNetWork::instance()->closeExtLinks();
+    m_cafe.tearDown();
+}
+
+void TestQueries::reload()
+{
+    QVERIFY(LNetWork::instance()->reload());
+    QCOMPARE(LNetWork::instance()->serverName(), QStringLiteral("srv1"));
+    for (int i = 0; i < m_cafe.size(); ++i)
+        m_cafe.peer(i).clearRequests();
+}
+
+void TestQueries::seed(const char *what, int service, const QString &table, const QStringList &columns,
+                       const QVector<QVariantList> &rows)
+{
+    QString error;
+    QVERIFY2(testpeer::cafe::insertRows(m_cafe.console(), service, table, columns, rows, &error),
+             qPrintable(QLatin1String(what) + QStringLiteral(": ") + error));
+}
+
+void TestQueries::clientListPaging_data()
+{
+    QTest::addColumn<int>("clients");
+    QTest::addColumn<int>("hardware");
+    QTest::newRow("0") << 0 << 5;
+    QTest::newRow("100") << 100 << 100;
+    QTest::newRow("101") << 101 << 0;
+    QTest::newRow("250") << 250 << 101;
+}
+
+void TestQueries::clientListPaging()
+{
+    QFETCH(int, clients);
+    QFETCH(int, hardware);
+    QString error;
+    QVERIFY(testpeer::cafe::addClients(m_cafe.console(), clientRows(clients), &error));
+    QVERIFY(testpeer::cafe::addHardware(m_cafe.console(), hardwareRows(hardware), &error));
+
+    ClientMap map;
+    map.insert(QStringLiteral("stale"), ClientRecord());
+    QString text = QStringLiteral("untouched");
+    QCOMPARE(QueryClientList(map, text), 0);
+    QCOMPARE(text, QStringLiteral("untouched"));
+    QCOMPARE(map.size(), clients);
+
+    QStringList expected = {QStringLiteral("select count(*) from tClient")};
+    if (clients > 0) {
+        expected << QStringLiteral("select count(*) from tPcHdInfo") << pages(kHardwarePage, hardware)
+                 << pages(kClientPage, clients);
+    }
+    QCOMPARE(sent(), expected);
+    if (clients > 0) {
+        const ClientRecord first = map.first();
+        QCOMPARE(first.MACHINE, QStringLiteral("PC0000"));
+        QCOMPARE(first.offlinetime, 1000u);
+        QCOMPARE(first.hardware.MACHINE.isEmpty(), hardware == 0);
+        const ClientRecord last = map.last();
+        QCOMPARE(last.hardware.cpu.isEmpty(), hardware < clients);
+    }
+}
+
+void TestQueries::clientListFailures_data()
+{
+    QTest::addColumn<Faults>("faults");
+    QTest::addColumn<int>("result");
+    QTest::addColumn<int>("rows");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("pagesAsked");
+    const QString untouched = QStringLiteral("untouched");
+    QTest::newRow("count error status") << errorFor("count(*) from tClient", "locked") << 0 << 0 << untouched << 0;
+    QTest::newRow("count without reply") << silenceFor("count(*) from tClient") << -1 << 0 << untouched << 0;
+    QTest::newRow("middle page error") << errorFor("tClient limit 100,100", "busy") << 0 << 150 << "busy" << 3;
+    QTest::newRow("last page error") << errorFor("tClient limit 200,100", "busy") << 1 << 200 << "busy" << 3;
+    QTest::newRow("middle page without reply") << silenceFor("tClient limit 100,100") << -1 << 100 << untouched << 2;
+}
+
+void TestQueries::clientListFailures()
+{
+    QFETCH(Faults, faults);
+    QFETCH(int, result);
+    QFETCH(int, rows);
+    QFETCH(QString, text);
+    QFETCH(int, pagesAsked);
+    QString error;
+    QVERIFY(testpeer::cafe::addClients(m_cafe.console(), clientRows(250), &error));
+    m_cafe.console().setFaults(Service::Management, testpeer::PortKind::Db, faults);
+
+    ClientMap map;
+    QString errorText = QStringLiteral("untouched");
+    QCOMPARE(QueryClientList(map, errorText), result);
+    QCOMPARE(errorText, text);
+    QCOMPARE(map.size(), rows);
+    QCOMPARE(m_cafe.console().requests(sqlContaining(QLatin1String(kClientPage))).size() -
+                 (faults.closeAfterRequest && pagesAsked ? 1 : 0),
+             pagesAsked);
+}
+
+void TestQueries::hardwareFailureLeavesClientsBare()
+{
+    QString error;
+    QVERIFY(testpeer::cafe::addClients(m_cafe.console(), clientRows(3), &error));
+    QVERIFY(testpeer::cafe::addHardware(m_cafe.console(), hardwareRows(3), &error));
+    m_cafe.console().setFaults(Service::Management, testpeer::PortKind::Db,
+                               errorFor("count(*) from tPcHdInfo", QStringLiteral("hardware table locked")));
+    ClientMap map;
+    QString text;
+    QCOMPARE(QueryClientList(map, text), 0);
+    QCOMPARE(map.size(), 3);
+    QCOMPARE(text, QStringLiteral("hardware table locked"));
+    QVERIFY(map.first().hardware.MACHINE.isEmpty());
+
+    PcHardwareMap hardware;
+    text.clear();
+    QCOMPARE(QueryClientHardware(hardware, text), 1);
+    QCOMPARE(text, QStringLiteral("hardware table locked"));
+}
+
+void TestQueries::hardwareListMerge()
+{
+    QString error;
+    QVERIFY(testpeer::cafe::addHardware(m_cafe.console(), hardwareRows(2), &error));
+    const QStringList columns = {"MACHINE", "cpu", "mainboard", "memory", "disk", "video", "netcard", "camera",
+                                 "modifytime"};
+    seed("changes", int(Service::Management), QStringLiteral("tPcHdInfoChange"), columns,
+         {{"PC0000", "i7-13700", "", "", "", "", "", "", 10},
+          {"PC0000", "i5-12400F", "", "", "", "", "", "", 20},
+          {"PC0001", "", "", "", "", "", "", "", 30},
+          {"GHOST", "x", "", "", "", "", "", "", 40}});
+    HardwareMap records;
+    QString text;
+    QCOMPARE(QueryHardwareList(records, text), 0);
+    QCOMPARE(records.size(), 2);
+    const HardwareRecord a = records[QStringLiteral("PC0000")];
+    QVERIFY(a.changed);
+    QCOMPARE(a.changecpu, QStringLiteral("i5-12400F"));
+    QCOMPARE(a.modifytime, 20u);
+    QCOMPARE(a.memory, QStringLiteral("16384"));
+    QCOMPARE(a.netspeed, 1000u);
+    QVERIFY(!records[QStringLiteral("PC0001")].changed);
+    QCOMPARE(records[QStringLiteral("PC0001")].modifytime, 30u);
+    QCOMPARE(sent(), QStringList({QStringLiteral("select count(*) from tPcHdInfo")}) + pages(kHardwarePage, 2) +
+                         QStringList({QStringLiteral("select count(*) from tPcHdInfoChange")}) +
+                         pages(kChangePage, 4));
+}
+
+void TestQueries::updateAndDeleteQuoteValues()
+{
+    QString error;
+    QVERIFY(testpeer::cafe::addHardware(m_cafe.console(), {testpeer::cafe::hardwareRow(QStringLiteral("PC'7"))},
+                                        &error));
+    seed("change", int(Service::Management), QStringLiteral("tPcHdInfoChange"), {"MACHINE", "cpu"},
+         {{"PC'7", "i9"}, {"PC7", "i9"}});
+    HardwareRecord r;
+    r.MACHINE = QStringLiteral("PC'7");
+    r.cpu = QStringLiteral("Intel(R) 'i9'");
+    r.memory = QStringLiteral("65536");
+    r.updatetime = 1720000000;
+    QString text;
+    QCOMPARE(UpdatePcHdInfo(r, text), 0);
+    QVERIFY(DeletePcHdInfoChange(r.MACHINE));
+    QCOMPARE(sent(), QStringList({
+                         QStringLiteral("update tPcHdInfo set cpu='Intel(R) ''i9''',mainboard='',memory='65536',"
+                                        "disk='',video='',netcard='',camera='',updatetime=1720000000 "
+                                        "where MACHINE='PC''7'"),
+                         QStringLiteral("delete from tPcHdInfoChange where MACHINE='PC''7'"),
+                     }));
+    const auto row = m_cafe.console().query(Service::Management,
+                                            QStringLiteral("select cpu, memory, updatetime from tPcHdInfo"));
+    QCOMPARE(row.value(0), (QVariantList{r.cpu, r.memory, qlonglong(r.updatetime)}));
+    const auto left = m_cafe.console().query(Service::Management, QStringLiteral("select MACHINE from tPcHdInfoChange"));
+    QCOMPARE(left.size(), 1);
+    QCOMPARE(left[0][0].toString(), QStringLiteral("PC7"));
+}
+
+void TestQueries::failedWritesReport()
+{
+    m_cafe.console().setFaults(Service::Management, testpeer::PortKind::Db, errorFor("tPcHdInfo", "read only"));
+    HardwareRecord r;
+    r.MACHINE = QStringLiteral("PC1");
+    QString text;
+    QCOMPARE(UpdatePcHdInfo(r, text), 1);
+    QCOMPARE(text, QStringLiteral("read only"));
+    text.clear();
+    QVERIFY(!DeletePcHdInfoChange(r.MACHINE));
+    QVERIFY(text.isEmpty());
+
+    m_cafe.console().clearFaults();
+    m_cafe.console().setFaults(Service::Management, testpeer::PortKind::Db, silenceFor("tPcHdInfo"));
+    QCOMPARE(UpdatePcHdInfo(r, text), -1);
+}
+
+void TestQueries::overlongStatementIsRefused()
+{
+    HardwareRecord r;
+    r.MACHINE = QStringLiteral("PC1");
+    r.cpu = QString(SqlStatement::kMaxUnits, QLatin1Char('c'));
+    QString text;
+    QCOMPARE(UpdatePcHdInfo(r, text), -1);
+    QVERIFY2(text.contains(QLatin1String("longer than")), qPrintable(text));
+    r.cpu = QStringLiteral("ok") + QChar(0);
+    QCOMPARE(UpdatePcHdInfo(r, text), -1);
+    QVERIFY2(text.contains(QLatin1String("NUL")), qPrintable(text));
+    QVERIFY(!DeletePcHdInfoChange(QStringLiteral("PC") + QChar(0)));
+    QVERIFY(sent().isEmpty());
+}
+
+void TestQueries::servers()
+{
+    QString error;
+    QVERIFY(m_cafe.console().seedIpMgr({{QStringLiteral("srv2"), QStringLiteral("192.168.1.2"), QStringLiteral("AA")},
+                                        {QStringLiteral("srv2"), QStringLiteral("10.0.0.1"), QStringLiteral("BB"),
+                                         QStringLiteral("255.0.0.0"), 0}},
+                                       &error));
+    QVector<ServerRecord> servers;
+    QString text;
+    QCOMPARE(QueryServers(servers, text), 0);
+    QCOMPARE(servers.size(), 2);
+    QCOMPARE(servers[0].SERVER, QStringLiteral("srv1"));
+    QVERIFY(servers[0].isconsole);
+    QCOMPARE(servers[0].enabledips, kConsole);
+    QVERIFY(!servers[0].loadbalance);
+    QCOMPARE(servers[0].memory, 32768u);
+    QCOMPARE(servers[0].osver, QStringLiteral("Windows Server 2016"));
+    QCOMPARE(servers[1].SERVER, QStringLiteral("srv2"));
+    QVERIFY(!servers[1].isconsole);
+    QVERIFY(servers[1].loadbalance);
+    QCOMPARE(servers[1].enabledips, kSecond + QStringLiteral(",192.168.1.2"));
+    QCOMPARE(servers[1].iplist.size(), 3);
+    QCOMPARE(servers[1].iplist[2].mask, CommonUtil::stringToIp(QStringLiteral("255.0.0.0")));
+    QCOMPARE(sent(), QStringList({
+                         QStringLiteral("select SERVER,loadbalance,cpu,mainboard,netcard,netspeed,memory,osver,osbit,"
+                                        "softversion,laststarttime from tServer"),
+                         QStringLiteral("select SERVER,ip,enabled,mac,mask from tIpMgr where SERVER='srv1'"),
+                         QStringLiteral("select SERVER,ip,enabled,mac,mask from tIpMgr where SERVER='srv2'"),
+                     }));
+}
+
+void TestQueries::serversFailure()
+{
+    QVector<ServerRecord> servers(1);
+    servers[0].SERVER = QStringLiteral("kept");
+    m_cafe.console().setFaults(Service::Management, testpeer::PortKind::Db, errorFor("from tServer", "gone"));
+    QString text;
+    QCOMPARE(QueryServers(servers, text), 1);
+    QCOMPARE(text, QStringLiteral("gone"));
+    QCOMPARE(servers.size(), 1);
+    QCOMPARE(servers[0].SERVER, QStringLiteral("kept"));
+}
+
+void TestQueries::serverDisks()
+{
+    vn_msg::vservice::com::querydiskinfo_ack ack;
+    for (quint32 disk : {5u, 3u, 4u, 6u}) {
+        auto *d = ack.add_tdiskinfo();
+        d->set_disk(disk);
+        d->set_diskname("disk" + std::to_string(disk));
+        d->set_disksize(quint64(disk) << 30);
+        d->set_diskfreesize(quint64(disk) << 29);
+    }
+    const QByteArray message = QByteArray::fromStdString(ack.SerializeAsString());
+    m_cafe.peer(1).setHandler(Service::Management, testpeer::PortKind::Extern, 7,
+                              [message](const Request &) { return Reply::message(message); });
+    seed("disks", int(Service::Management), QStringLiteral("tDiskMgr"),
+         {"SERVER", "diskdriver", "diskname", "disktype", "disksize", "diskleftsize", "vdiskletter", "cacheid"},
+         {{"SRV2", 5, "E", 1, 0, 0, 69, 15}, {"SRV2", 3, "C", 4, 0, 0, 67, 13}, {"SRV2", 4, "D", 1, 0, 0, 68, 14},
+          {"SRV2", 9, "Z", 1, 0, 0, 90, 19}, {"srv2", 6, "F", 1, 0, 0, 70, 16}});
+    seed("cache", int(Service::Management), QStringLiteral("tCache"),
+         {"SERVER", "ID", "cachesize", "dcachesize", "ssddriver", "ssdsize", "dssdsize", "blocksize", "disktype"},
+         {{"SRV2", 3, 77, 1, 2, 3, 4, 5, 4}, {"srv2", 4, 99, 0, 0, 0, 0, 0, 1}});
+
+    ServerRecord server;
+    server.SERVER = QStringLiteral("srv2");
+    QVector<DiskRecord> all;
+    QString text;
+    QCOMPARE(QueryDiskMgr(server.SERVER, all, text), 0);
+    QList<quint32> drivers;
+    for (const DiskRecord &d : all)
+        drivers.append(d.diskdriver);
+    QCOMPARE(drivers, (QList<quint32>{3, 4, 5, 6}));
+    QCOMPARE(all[3].disktype, 0u); // no tDiskMgr row under the upper-case name
+    QCOMPARE(all[0].SERVER, QStringLiteral("SRV2"));
+    QCOMPARE(all[0].cache.cachesize, 77u);
+    QCOMPARE(all[0].cache.disktype, 4u);
+    QCOMPARE(all[0].vdiskletter, 67u);
+    QCOMPARE(all[0].cacheid, 13u);
+    QCOMPARE(all[0].disksize, quint64(3) << 10);
+    QCOMPARE(all[1].cache.ID, 4u); // looked up as SRV2: no row
+    QCOMPARE(all[1].cache.cachesize, 0u);
+    QCOMPARE(all[1].cache.disktype, 1u);
+
+    QVector<DiskRecord> disks;
+    m_cafe.console().clearRequests();
+    QCOMPARE(QueryServerDisks(server, disks, text), 0);
+    drivers.clear();
+    for (const DiskRecord &d : disks)
+        drivers.append(d.diskdriver);
+    QCOMPARE(drivers, (QList<quint32>{3, 4, 5}));
+    QStringList expected = {QStringLiteral("select SERVER,diskdriver,diskname,disktype,disksize,diskleftsize,"
+                                           "vdiskletter,cacheid from tDiskMgr where SERVER='SRV2'")};
+    for (int id : {5, 3, 4, 9}) {
+        expected << QStringLiteral("select ID,cachesize,dcachesize,ssddriver,ssdsize,dssdsize,blocksize,disktype "
+                                   "from tCache where SERVER='SRV2' and ID=%1 limit 1")
+                        .arg(id);
+    }
+    QCOMPARE(sent(), expected);
+    QCOMPARE(m_cafe.peer(1).requests([](const Request &r) { return r.command == 7 && r.isBare(); }).size(), 2);
+}
+
+void TestQueries::serverDisksWithoutLiveFigures()
+{
+    m_cafe.peer(1).setHandler(Service::Management, testpeer::PortKind::Extern, 7,
+                              [](const Request &) { return Reply::error(5, QStringLiteral("disk service stopped")); });
+    ServerRecord server;
+    server.SERVER = QStringLiteral("srv2");
+    QVector<DiskRecord> disks(2);
+    QString text;
+    QCOMPARE(QueryServerDisks(server, disks, text), 1);
+    QVERIFY(disks.isEmpty());
+    QCOMPARE(text, QStringLiteral("disk service stopped"));
+    QVERIFY(sent().isEmpty());
+
+    // Without a handler the console echoes the bare header: shorter than a message
+    // reply, so the reader's range error ends the query with -1.
+    DiskMap live;
+    QCOMPARE(QueryDiskInfo(QString(), live, text), -1);
+    QCOMPARE(m_cafe.console().requests([](const Request &r) { return r.command == 7; }).size(), 1);
+    QVERIFY(ReplyProblemLog::wasReported(QStringLiteral("malformed:QueryDiskInfo:packageex out of range")));
+}
+
+void TestQueries::adRadarPaging_data()
+{
+    QTest::addColumn<int>("rows");
+    QTest::newRow("0") << 0;
+    QTest::newRow("100") << 100;
+    QTest::newRow("101") << 101;
+    QTest::newRow("250") << 250;
+}
+
+void TestQueries::adRadarPaging()
+{
+    QFETCH(int, rows);
+    QVector<QVariantList> log;
+    for (int i = 0; i < rows; ++i)
+        log.append({i % 3, QStringLiteral("PC%1").arg(i), QStringLiteral("title %1").arg(i), "C:\\ad.exe", 1700000000 + i, 7});
+    seed("log", int(Service::SecurityCentre), QStringLiteral("tAdRadarLog"),
+         {"type", "pcname", "title", "processpath", "happentime", "inserttime"}, log);
+    QVector<AdRadarLogRecord> records;
+    QCOMPARE(QueryAdRadarLogs(records), 0);
+    QCOMPARE(records.size(), rows);
+    for (int i = 0; i < rows; ++i) {
+        QCOMPARE(records[i].index, i);
+        QCOMPARE(records[i].title, QStringLiteral("title %1").arg(i));
+        QCOMPARE(records[i].happentime, quint32(1700000000 + i));
+    }
+    QCOMPARE(sent(Service::SecurityCentre),
+             QStringList({QStringLiteral("select count(*) from tAdRadarLog")}) + pages(kAdPage, rows));
+    QVERIFY(sent().isEmpty());
+}
+
+void TestQueries::adRadarFailures_data()
+{
+    QTest::addColumn<Faults>("faults");
+    QTest::addColumn<int>("result");
+    QTest::addColumn<int>("records");
+    QTest::addColumn<int>("pageRequests");
+    QTest::newRow("count error status") << errorFor("count(*)", "x") << 0 << 0 << 0;
+    QTest::newRow("count without reply") << silenceFor("count(*)") << -1 << 0 << 0;
+    QTest::newRow("second page without reply") << silenceFor("limit 100,100") << -1 << 100 << 3; // one retry
+    QTest::newRow("second page error status") << errorFor("limit 100,100", "x") << -1 << 100 << 2;
+}
+
+void TestQueries::adRadarFailures()
+{
+    QFETCH(Faults, faults);
+    QFETCH(int, result);
+    QFETCH(int, records);
+    QFETCH(int, pageRequests);
+    QVector<QVariantList> log;
+    for (int i = 0; i < 250; ++i)
+        log.append({1, "PC", QStringLiteral("t%1").arg(i), "p", i, i});
+    seed("log", int(Service::SecurityCentre), QStringLiteral("tAdRadarLog"),
+         {"type", "pcname", "title", "processpath", "happentime", "inserttime"}, log);
+    m_cafe.console().setFaults(Service::SecurityCentre, testpeer::PortKind::Db, faults);
+    QVector<AdRadarLogRecord> read;
+    QCOMPARE(QueryAdRadarLogs(read), result);
+    QCOMPARE(read.size(), records);
+    QCOMPARE(m_cafe.console().requests(sqlContaining(QLatin1String(kAdPage))).size(), pageRequests);
+}
+
+void TestQueries::adRadarDeletes()
+{
+    seed("log", int(Service::SecurityCentre), QStringLiteral("tAdRadarLog"),
+         {"type", "pcname", "title", "processpath", "happentime", "inserttime"},
+         {{2, "PC1", "Bob's deal", "C:\\x.exe", 5, 6}, {2, "PC1", "Bob's deal", "C:\\x.exe", 5, 6},
+          {2, "PC1", "Bob's deal", "C:\\x.exe", 5, 7}});
+    QVector<AdRadarLogRecord> read;
+    QCOMPARE(QueryAdRadarLogs(read), 0);
+    QCOMPARE(read.size(), 3);
+    QCOMPARE(DeleteAdRadarLog(read[0]), 0);
+    QCOMPARE(sent(Service::SecurityCentre).last(),
+             QStringLiteral("delete from tAdRadarLog where pcname='PC1' and title='Bob''s deal' and type=2 and "
+                            "processpath='C:\\x.exe' and happentime=5 and inserttime=6"));
+    read.clear();
+    QCOMPARE(QueryAdRadarLogs(read), 0);
+    QCOMPARE(read.size(), 1);
+    QCOMPARE(read[0].inserttime, 7u);
+
+    m_cafe.console().setFaults(Service::SecurityCentre, testpeer::PortKind::Db, errorFor("delete", "denied"));
+    QCOMPARE(DeleteAllAdRadarLogs(), 1);
+    QCOMPARE(DeleteAdRadarLog(read[0]), 1);
+    m_cafe.console().clearFaults();
+    QCOMPARE(DeleteAllAdRadarLogs(), 0);
+    QCOMPARE(sent(Service::SecurityCentre).last(), QStringLiteral("delete from tAdRadarLog"));
+    read.clear();
+    QCOMPARE(QueryAdRadarLogs(read), 0);
+    QVERIFY(read.isEmpty());
+}
+
+void TestQueries::oversizePageIsLoggedOnce()
+{
+    // 100 machines whose hardware texts fill the 260-unit cells: about 400 KB in one page.
+    QVector<QVariantList> rows;
+    const QString longText(259, QChar(0x4E2D));
+    for (int i = 0; i < 100; ++i) {
+        rows.append({QStringLiteral("PC%1").arg(i), longText, 64, longText, longText, longText, longText, longText,
+                     longText, 1000, longText, 1});
+    }
+    QString error;
+    QVERIFY(testpeer::cafe::addHardware(m_cafe.console(), rows, &error));
+    QStringList lines;
+    std::mutex linesLock;
+    liblog::CLogger logger(QStringLiteral("vconsole"), 7, false, [&](int, const QString &line) {
+        std::lock_guard<std::mutex> lock(linesLock);
+        lines.append(line);
+    });
+    liblog::g_logger = &logger;
+    for (int pass = 0; pass < 2; ++pass) {
+        PcHardwareMap hardware;
+        QString text;
+        QCOMPARE(QueryClientHardware(hardware, text), -1);
+        QVERIFY(hardware.isEmpty());
+        reload(); // the failed channel is rebuilt for the next pass
+    }
+    liblog::g_logger = nullptr;
+    std::lock_guard<std::mutex> lock(linesLock);
+    const QStringList oversize = lines.filter(QStringLiteral("more than the 65536-byte reply buffer"));
+    QCOMPARE(oversize.size(), 1);
+    QVERIFY2(oversize[0].contains(QLatin1String("FROM tPcHdInfo\"")), qPrintable(oversize[0]));
+}
+
+void TestQueries::noCurrentServer()
+{
+    QVERIFY(WriteConfigString(ConfigKey::ServerIp, QStringLiteral("127.6.1.9")));
+    LNetWork::instance()->reload(); // the console address lists no server now
+    m_cafe.console().clearRequests();
+    ClientMap map;
+    QString text;
+    QCOMPARE(QueryClientList(map, text), -1);
+    QVector<AdRadarLogRecord> log;
+    QCOMPARE(QueryAdRadarLogs(log), -1);
+    QVERIFY(m_cafe.console().requests().isEmpty());
+}
+
+QTEST_GUILESS_MAIN(TestQueries)
+#include "tst_queries.moc"
