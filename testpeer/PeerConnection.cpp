@@ -122,6 +122,9 @@ Request PeerConnection::readRequest(bool *ok)
         if (4 + n <= quint64(r.body.size()))
             r.message = r.body.mid(4, int(n));
     }
+    // The fault is taken before the request is logged: a request that a test
+    // cleared from the log can then never use up a fault the test sets later.
+    m_faulty = m_peer.responder().takeFaults(r, &m_faults);
     m_peer.logRequest(r);
     *ok = true;
     return r;
@@ -139,8 +142,8 @@ bool PeerConnection::serveOne()
     if (!ok)
         return false;
 
-    Faults faults;
-    const bool faulty = m_peer.responder().takeFaults(request, &faults);
+    const Faults faults = m_faults;
+    const bool faulty = m_faulty;
     if (faulty && faults.delayMs > 0 && io::waitForStop(m_peer.stopFd(), faults.delayMs))
         return false;
     if (faulty && faults.silent)

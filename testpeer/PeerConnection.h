@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Faults.h"
 #include "Reply.h"
 #include "Request.h"
 #include "ServicePorts.h"
@@ -51,6 +52,9 @@ private:
     const std::uint16_t m_port;
     std::thread m_thread;
     std::atomic<bool> m_done{false};
+    // The faults taken for the request just read (connection thread only).
+    Faults m_faults;
+    bool m_faulty = false;
 };
 
 } // namespace testpeer

@@ -111,6 +111,8 @@ void TestConsoleHeartbeat::cleanup()
     SetSocketIdleStepForTest(1000);
     VnMessageBox::setAnswerHandlerForTest({});
     m_peer->dropConnections();
+    // The next test starts only when no exchange of this one can still reach the peer.
+    QTRY_COMPARE_WITH_TIMEOUT(m_peer->openConnections(), 0, 5000);
 }
 
 void TestConsoleHeartbeat::firstExchangeAtOnce()
