@@ -12,25 +12,18 @@
 #include "vdiskless/vdiskless.pb.h"
 #include "vservice/vservice.pb.h"
 
+#include "common/OutOfRange.h"
+
 #include <QtTest>
 
 #include <stdexcept>
 
 namespace {
 
-const QString kOverrun = QStringLiteral("packageex out of range");
-const QString kTooLong = QStringLiteral("package out of range");
+using outofrange::kOverrun;
+using outofrange::kTooLong;
 
-template <typename F>
-QString outOfRange(F f)
-{
-    try {
-        f();
-    } catch (const std::out_of_range &e) {
-        return QString::fromLatin1(e.what());
-    }
-    return QString();
-}
+using outofrange::textOf;
 
 QByteArray buffer(const QByteArray &packet)
 {
@@ -156,10 +149,10 @@ void TestCacheReaders::shortMessageReply()
     QString text;
     StatisticsMap table;
     OnlineMap online;
-    QCOMPARE(outOfRange([&] { dynamicreplies::ReadLogin(reply); }), kOverrun);
-    QCOMPARE(outOfRange([&] { dynamicreplies::ReadMaxOnlineCount(reply, text); }), kOverrun);
-    QCOMPARE(outOfRange([&] { dynamicreplies::ReadStatistics(reply, table); }), kOverrun);
-    QCOMPARE(outOfRange([&] { dbservicereplies::ReadOnlineMachines(reply, online); }), kOverrun);
+    QCOMPARE(textOf([&] { dynamicreplies::ReadLogin(reply); }), kOverrun);
+    QCOMPARE(textOf([&] { dynamicreplies::ReadMaxOnlineCount(reply, text); }), kOverrun);
+    QCOMPARE(textOf([&] { dynamicreplies::ReadStatistics(reply, table); }), kOverrun);
+    QCOMPARE(textOf([&] { dbservicereplies::ReadOnlineMachines(reply, online); }), kOverrun);
 }
 
 void TestCacheReaders::maxOnlineCount_data()
@@ -308,19 +301,19 @@ void TestCacheReaders::longNames()
     clients.header(0x102).u32(1).u32(5).longText(quint32(units)).text(QString()).text(QString()).u32(1).u32(2);
     ServiceClientMap map;
     QString text;
-    QCOMPARE(outOfRange([&] { dbservicereplies::ReadClientPage(buffer(clients.bytes()), map, text); }), error);
+    QCOMPARE(textOf([&] { dbservicereplies::ReadClientPage(buffer(clients.bytes()), map, text); }), error);
 
     ByteWriter addresses;
     addresses.header(0x102).u32(1).u32(4).longText(quint32(units)).u32(0x0100A8C0).u32(1).u32(1);
     QVector<ServerAddressRecord> list;
-    QCOMPARE(outOfRange([&] { dbservicereplies::ReadAddresses(buffer(addresses.bytes()), list); }), error);
+    QCOMPARE(textOf([&] { dbservicereplies::ReadAddresses(buffer(addresses.bytes()), list); }), error);
     if (error.isEmpty())
         QCOMPARE(list[0].ipText, QStringLiteral("192.168.0.1"));
 
     ByteWriter option;
     option.header(0x102).u32(1).u32(2).text(QStringLiteral("v")).longText(quint32(units + 1040 - 64));
     OptionMap options;
-    QCOMPARE(outOfRange([&] {
+    QCOMPARE(textOf([&] {
                  dbservicereplies::ReadOptions(buffer(option.bytes()), options, PacketReader::kOptionValueLimit);
              }),
              error);
@@ -393,7 +386,7 @@ void TestCacheReaders::disklessNameLimit()
     for (int i = 0; i < 39; ++i)
         w.u32(0);
     int rows = 0;
-    QCOMPARE(outOfRange([&] { clientinforeplies::ReadPage(buffer(w.bytes()), [&](ClientInfoPtr) { ++rows; }); }),
+    QCOMPARE(textOf([&] { clientinforeplies::ReadPage(buffer(w.bytes()), [&](ClientInfoPtr) { ++rows; }); }),
              error);
     QCOMPARE(rows, error.isEmpty() ? 1 : 0);
 }

@@ -11,6 +11,8 @@
 #include "connection/MessagePacket.h"
 #include "vservice/vservice.pb.h"
 
+#include "common/OutOfRange.h"
+
 #include <QtTest>
 
 #include <stdexcept>
@@ -19,19 +21,10 @@ Q_DECLARE_METATYPE(ServerIpRecord)
 
 namespace {
 
-const QString kOverrun = QStringLiteral("packageex out of range");
-const QString kTooLong = QStringLiteral("package out of range");
+using outofrange::kOverrun;
+using outofrange::kTooLong;
 
-template <typename F>
-QString outOfRange(F f)
-{
-    try {
-        f();
-    } catch (const std::out_of_range &e) {
-        return QString::fromLatin1(e.what());
-    }
-    return QString();
-}
+using outofrange::textOf;
 
 // A reply as the socket table hands it over: the packet in a 65536-byte zeroed buffer.
 QByteArray buffer(const QByteArray &packet)
@@ -127,7 +120,7 @@ void TestSqlReaders::countBounds()
     const QByteArray reply = buffer(ByteWriter().header(0x102).u32(1).u32(1).u32(250).bytes(stated));
     int count = -5;
     int result = 99;
-    QCOMPARE(outOfRange([&] { result = sqlframe::ReadCount(reply, count, nullptr); }), error);
+    QCOMPARE(textOf([&] { result = sqlframe::ReadCount(reply, count, nullptr); }), error);
     if (error.isEmpty()) {
         QCOMPARE(result, 0);
         QCOMPARE(count, 250);
@@ -149,7 +142,7 @@ void TestSqlReaders::errorTextLimit()
     const QByteArray reply = buffer(ByteWriter().header(0x102, 5).longText(quint32(units)).bytes());
     QString text = QStringLiteral("before");
     int result = 99;
-    QCOMPARE(outOfRange([&] { result = sqlframe::ReadRows(reply, &text, [](SqlReply &) {}); }), error);
+    QCOMPARE(textOf([&] { result = sqlframe::ReadRows(reply, &text, [](SqlReply &) {}); }), error);
     if (error.isEmpty()) {
         QCOMPARE(result, 1);
         QCOMPARE(text, QString(units, QLatin1Char('x')));
@@ -389,7 +382,7 @@ void TestSqlReaders::diskInfoShortReply()
     const QByteArray reply = buffer(ByteWriter().header(7).u32(quint32(bodyCount)).bytes(stated));
     DiskMap disks;
     QString text;
-    QCOMPARE(outOfRange([&] { diskqueries::ReadDiskInfo(reply, disks, text); }), kOverrun);
+    QCOMPARE(textOf([&] { diskqueries::ReadDiskInfo(reply, disks, text); }), kOverrun);
 }
 
 void TestSqlReaders::diskOrder()

@@ -5,6 +5,8 @@
 #include "connection/PacketReader.h"
 #include "connection/SqlPacket.h"
 
+#include "common/OutOfRange.h"
+
 #include <QtTest>
 
 #include <limits>
@@ -12,20 +14,10 @@
 #include <vector>
 
 namespace {
-const QString kOverrun = QStringLiteral("packageex out of range");
-const QString kTooLong = QStringLiteral("package out of range");
+using outofrange::kOverrun;
+using outofrange::kTooLong;
 
-// Runs f; gives the text of the std::out_of_range it threw, or an empty text.
-template <typename F>
-QString outOfRange(F f)
-{
-    try {
-        f();
-    } catch (const std::out_of_range &e) {
-        return QString::fromLatin1(e.what());
-    }
-    return QString();
-}
+using outofrange::textOf;
 
 // A reply of two rows with the columns (text, u32, text), the first row's last cell empty.
 QByteArray twoRowReply()
@@ -112,7 +104,7 @@ void TestPacketReader::readString()
 
     // One unit past the limit shows whether anything beyond it was written.
     std::vector<char16_t> dest(size_t(limit) + 1, char16_t(0xAAAA));
-    const QString got = outOfRange([&] { reader.ReadString(dest.data(), size_t(limit)); });
+    const QString got = textOf([&] { reader.ReadString(dest.data(), size_t(limit)); });
     QCOMPARE(got, error);
     QCOMPARE(dest[size_t(limit)], char16_t(0xAAAA));
     if (error.isEmpty()) {
@@ -129,7 +121,7 @@ void TestPacketReader::readString()
     // The QString form applies the same checks.
     PacketReader again = PacketReader::forPacket(exact.get(), size_t(packet.size()), 40);
     QString text;
-    QCOMPARE(outOfRange([&] { again.ReadText(text, size_t(limit)); }), error);
+    QCOMPARE(textOf([&] { again.ReadText(text, size_t(limit)); }), error);
     QCOMPARE(text.size(), error.isEmpty() ? count : 0);
 }
 
@@ -152,10 +144,10 @@ void TestPacketReader::hugeCount()
     const auto exact = exactCopy(packet, packet.size());
     PacketReader reader = PacketReader::forPacket(exact.get(), size_t(packet.size()), 40);
     char16_t dest[4] = {0x5555, 0x5555, 0x5555, 0x5555};
-    QCOMPARE(outOfRange([&] { reader.ReadString(dest, size_t(limit)); }), error);
+    QCOMPARE(textOf([&] { reader.ReadString(dest, size_t(limit)); }), error);
     QCOMPARE(reader.cursor(), size_t(40));
     QCOMPARE(dest[0], char16_t(0x5555));
-    QCOMPARE(outOfRange([&] { reader.ReadText(size_t(limit)); }), error);
+    QCOMPARE(textOf([&] { reader.ReadText(size_t(limit)); }), error);
 }
 
 void TestPacketReader::readU32AtEnd_data()
@@ -185,7 +177,7 @@ void TestPacketReader::readU32AtEnd()
     const auto exact = exactCopy(packet, arrived);
     PacketReader reader = PacketReader::forPacket(exact.get(), size_t(arrived), size_t(cursor));
     quint32 out = 0xDEADBEEF;
-    QCOMPARE(outOfRange([&] { reader.ReadU32(out); }), error);
+    QCOMPARE(textOf([&] { reader.ReadU32(out); }), error);
     if (error.isEmpty()) {
         QCOMPARE(out, 0x11223344u);
         QCOMPARE(reader.cursor(), size_t(cursor + 4));
@@ -201,10 +193,10 @@ void TestPacketReader::readWCharsOverrun()
     const auto exact = exactCopy(packet, packet.size());
     PacketReader reader(exact.get(), quint64(packet.size()), size_t(packet.size()), 40);
     char16_t dest[4] = {1, 1, 1, 1};
-    QCOMPARE(outOfRange([&] { reader.ReadWChars(dest, 4); }), kOverrun);
+    QCOMPARE(textOf([&] { reader.ReadWChars(dest, 4); }), kOverrun);
     QCOMPARE(dest[0], char16_t(1));
     QCOMPARE(reader.cursor(), size_t(40));
-    QCOMPARE(outOfRange([&] { reader.ReadWChars(dest, (quint64(1) << 63) + 1); }), kOverrun);
+    QCOMPARE(textOf([&] { reader.ReadWChars(dest, (quint64(1) << 63) + 1); }), kOverrun);
     reader.ReadWChars(dest, 3);
     QCOMPARE(dest[2], char16_t('c'));
     QCOMPARE(reader.remaining(), size_t(0));
@@ -237,7 +229,7 @@ void TestPacketReader::sqlReply()
     QCOMPARE(reply.readU32(), 0xFFFFFFFFu);
     QCOMPARE(reply.readText(64), QStringLiteral("00-11-22"));
     QCOMPARE(reply.cursor(), size_t(bytes.size()));
-    QCOMPARE(outOfRange([&] { reply.readU32(); }), kOverrun);
+    QCOMPARE(textOf([&] { reply.readU32(); }), kOverrun);
 }
 
 void TestPacketReader::emptyReply()
@@ -249,7 +241,7 @@ void TestPacketReader::emptyReply()
     QCOMPARE(reply.status(), 0u);
     QCOMPARE(reply.rowCount(), 0u);
     QCOMPARE(reply.columnCount(), 5u);
-    QCOMPARE(outOfRange([&] { reply.readText(); }), kOverrun);
+    QCOMPARE(textOf([&] { reply.readText(); }), kOverrun);
 }
 
 void TestPacketReader::errorReply_data()
@@ -281,7 +273,7 @@ void TestPacketReader::errorReply()
     SqlReply reply(QByteArray::fromRawData(exact.get(), bytes.size()));
     QVERIFY(!reply.ok());
     QString got;
-    QCOMPARE(outOfRange([&] { got = reply.errorText(); }), error);
+    QCOMPARE(textOf([&] { got = reply.errorText(); }), error);
     QCOMPARE(got, text);
 }
 
@@ -290,8 +282,8 @@ void TestPacketReader::shortHeader()
     // The status word itself is missing.
     const QByteArray bytes = ByteWriter().header(0x102).bytes().left(23);
     const auto exact = exactCopy(bytes, 23);
-    QCOMPARE(outOfRange([&] { SqlReply reply(exact.get(), 23); }), kOverrun);
-    QCOMPARE(outOfRange([&] { SqlReply reply{QByteArray()}; }), kOverrun);
+    QCOMPARE(textOf([&] { SqlReply reply(exact.get(), 23); }), kOverrun);
+    QCOMPARE(textOf([&] { SqlReply reply{QByteArray()}; }), kOverrun);
 }
 
 // Every cut of a valid reply, by the bytes that arrived or by its length field, fails
@@ -306,13 +298,13 @@ void TestPacketReader::truncationSweep()
     }
     for (int cut = 0; cut < size; ++cut) {
         const auto arrived = exactCopy(full, cut);
-        const QString byBytes = outOfRange([&] {
+        const QString byBytes = textOf([&] {
             SqlReply reply(QByteArray::fromRawData(arrived.get(), cut));
             walkTwoRows(reply);
         });
         QVERIFY2(!byBytes.isEmpty(), qPrintable(QStringLiteral("cut at %1 bytes").arg(cut)));
 
-        const QString byRawReader = outOfRange([&] {
+        const QString byRawReader = textOf([&] {
             PacketReader reader = PacketReader::forPacket(arrived.get(), size_t(cut), 48);
             walkTwoRows(reader);
         });
@@ -320,7 +312,7 @@ void TestPacketReader::truncationSweep()
 
         const QByteArray shortField = ByteWriter().header(0).bytes(cut).left(8) + full.mid(8);
         const auto whole = exactCopy(shortField, size);
-        const QString byField = outOfRange([&] {
+        const QString byField = textOf([&] {
             SqlReply reply(QByteArray::fromRawData(whole.get(), size));
             walkTwoRows(reply);
         });
