@@ -24,13 +24,6 @@ namespace {
 
 constexpr int kLengthOffset = 4;
 
-QString sqlLiteral(const QString &text)
-{
-    QString quoted = text;
-    quoted.replace(QLatin1Char('\''), QStringLiteral("''"));
-    return QLatin1Char('\'') + quoted + QLatin1Char('\'');
-}
-
 } // namespace
 
 LNetWork *LNetWork::instance()
@@ -354,8 +347,7 @@ bool LNetWork::loadServerList()
 bool LNetWork::queryServerIps(const QString &server, ServerIpList &list)
 {
     list.clear();
-    const QString sql =
-        QStringLiteral("select SERVER,ip,enabled,mac,mask from tIpMgr where SERVER=") + sqlLiteral(server);
+    const QString sql = QLatin1String(kServerIpsSelect) + SqlQuoted(server);
     const QByteArray bytes = queryConsole(consoleAddress(), sql);
     if (bytes.isNull())
         return false;
@@ -365,15 +357,8 @@ bool LNetWork::queryServerIps(const QString &server, ServerIpList &list)
             return false;
         const quint32 rows = reply.rowCount();
         reply.columnCount();
-        for (quint32 row = 0; row < rows; ++row) {
-            ServerIpRecord record;
-            record.server = reply.readText();
-            record.ip = reply.readU32();
-            record.enabled = reply.readU32() != 0;
-            record.mac = reply.readText();
-            record.mask = reply.readU32();
-            list.append(record);
-        }
+        for (quint32 row = 0; row < rows; ++row)
+            list.append(ReadServerIpRecord(reply));
     } catch (const std::exception &) {
         list.clear();
         return false;

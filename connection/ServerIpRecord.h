@@ -4,6 +4,8 @@
 #include <QVector>
 #include <QtGlobal>
 
+class SqlReply;
+
 // One tIpMgr row of a server, as the console server answers it.
 struct ServerIpRecord
 {
@@ -16,3 +18,8 @@ struct ServerIpRecord
 
 // A server's rows in the order of the reply.
 using ServerIpList = QVector<ServerIpRecord>;
+
+// The statement that lists a server's rows, up to the quoted server name, and the
+// reader of one of its rows (columns SERVER, ip, enabled, mac, mask).
+extern const char kServerIpsSelect[];
+ServerIpRecord ReadServerIpRecord(SqlReply &row);

@@ -79,3 +79,10 @@ quint32 SqlReply::readU32()
 {
     return m_cells.ReadU32();
 }
+
+QString SqlQuoted(const QString &value)
+{
+    QString doubled = value;
+    doubled.replace(QLatin1Char('\''), QLatin1String("''"));
+    return QLatin1Char('\'') + doubled + QLatin1Char('\'');
+}

@@ -44,3 +44,8 @@ private:
     quint32 m_status = 0;
     PacketReader m_cells;
 };
+
+// "'" + value with single quotes doubled + "'": the one quoting rule for a value
+// from outside inside SQL text. Callers refuse values holding a NUL first (the
+// service reads the text only up to its first zero unit).
+QString SqlQuoted(const QString &value);

@@ -4,18 +4,15 @@
 #include "SqlQueryFrame.h"
 
 #include "connection/CommonUtil.h"
+#include "connection/LNetWork.h" // the tServer statement it also reads
 
 using namespace sqlframe;
 
 namespace serverqueries {
 
-const char kServerSelect[] =
-    "select SERVER,loadbalance,cpu,mainboard,netcard,netspeed,memory,osver,osbit,softversion,laststarttime "
-    "from tServer";
-
 SqlStatement IpMgrStatement(const QString &server)
 {
-    SqlStatement s("select SERVER,ip,enabled,mac,mask from tIpMgr where SERVER=");
+    SqlStatement s(kServerIpsSelect);
     s.quoted(server, "server name");
     return s;
 }
@@ -55,15 +52,7 @@ int ReadServers(const QByteArray &reply, QVector<ServerRecord> &servers, QString
 
 int ReadIpMgr(const QByteArray &reply, QVector<ServerIpRecord> &addresses, QString &errorText)
 {
-    return ReadRows(reply, &errorText, [&](SqlReply &row) {
-        ServerIpRecord a;
-        a.server = row.readText();
-        a.ip = row.readU32();
-        a.enabled = row.readU32() != 0;
-        a.mac = row.readText();
-        a.mask = row.readU32();
-        addresses.append(a);
-    });
+    return ReadRows(reply, &errorText, [&](SqlReply &row) { addresses.append(ReadServerIpRecord(row)); });
 }
 
 } // namespace serverqueries
@@ -75,7 +64,7 @@ int QueryServers(QVector<ServerRecord> &servers, QString &errorText)
     return Guarded("QueryServers", [&] {
         const quint32 console = CommonUtil::stringToIp(CommonUtil::serverIp());
         QVector<ServerRecord> read;
-        const int result = ReadServers(SendServiceSql(kServerSelect), read, errorText);
+        const int result = ReadServers(SendServiceSql(SqlStatement(LNetWork::kServerListSql)), read, errorText);
         if (result != kOk)
             return result;
         for (ServerRecord &server : read) {

@@ -16,7 +16,6 @@ int QueryIpMgr(const ServerRecord &server, QVector<ServerIpRecord> &addresses, Q
 
 namespace serverqueries {
 
-extern const char kServerSelect[];
 SqlStatement IpMgrStatement(const QString &server);
 
 // Sets enabledips (enabled addresses, dotted, joined by ",") and isconsole

@@ -53,10 +53,3 @@ QString SqlStatement::error() const
             .arg(kMaxUnits);
     return QString();
 }
-
-QString SqlQuoted(const QString &value)
-{
-    QString doubled = value;
-    doubled.replace(QLatin1Char('\''), QLatin1String("''"));
-    return QLatin1Char('\'') + doubled + QLatin1Char('\'');
-}

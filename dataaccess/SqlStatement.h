@@ -1,5 +1,7 @@
 #pragma once
 
+#include "connection/SqlPacket.h" // SqlQuoted
+
 #include <QString>
 #include <QtGlobal>
 
@@ -37,7 +39,3 @@ private:
     QString m_text;
     QString m_refusal;
 };
-
-// "'" + value with single quotes doubled + "'"; the one quoting rule of the
-// data access. The caller must have refused values with a NUL (SqlStatement does).
-QString SqlQuoted(const QString &value);
