@@ -20,17 +20,12 @@ ClientInfoStore *ClientInfoStore::instance()
 
 std::shared_ptr<NetworkAccessManager> ClientInfoStore::requestObject() const
 {
-    std::lock_guard<std::mutex> lock(m_namLock);
-    return m_nam;
+    return m_nam.get();
 }
 
 void ClientInfoStore::load()
 {
-    {
-        std::lock_guard<std::mutex> lock(m_namLock);
-        if (!m_nam)
-            m_nam = std::make_shared<NetworkAccessManager>(false, nullptr);
-    }
+    m_nam.ensure();
     loadClients();
     loadOptions();
 }
@@ -116,10 +111,7 @@ OptionMap ClientInfoStore::options() const
 
 void ClientInfoStore::resetForTest()
 {
-    {
-        std::lock_guard<std::mutex> lock(m_namLock);
-        m_nam.reset();
-    }
+    m_nam.release();
     {
         std::lock_guard<std::mutex> lock(m_clientLock);
         m_clients.clear();

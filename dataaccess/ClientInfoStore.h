@@ -1,5 +1,7 @@
 #pragma once
 
+#include "RequestObjectSlot.h"
+
 #include "ClientInfo.h"
 #include "DbServiceRecords.h"
 
@@ -53,8 +55,7 @@ private:
     QByteArray execSql(const SqlStatement &statement);
     std::shared_ptr<NetworkAccessManager> requestObject() const;
 
-    mutable std::mutex m_namLock;
-    std::shared_ptr<NetworkAccessManager> m_nam;
+    RequestObjectSlot m_nam;
 
     mutable std::mutex m_clientLock;
     ClientInfoMap m_clients;

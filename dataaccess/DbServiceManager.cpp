@@ -25,17 +25,12 @@ DbServiceManager::~DbServiceManager() = default;
 
 std::shared_ptr<NetworkAccessManager> DbServiceManager::requestObject() const
 {
-    std::lock_guard<std::mutex> lock(m_namLock);
-    return m_nam;
+    return m_nam.get();
 }
 
 bool DbServiceManager::load()
 {
-    {
-        std::lock_guard<std::mutex> lock(m_namLock);
-        if (!m_nam)
-            m_nam = std::make_shared<NetworkAccessManager>(false, nullptr);
-    }
+    m_nam.ensure();
     // A malformed reply ends the load at that table.
     return GuardedOr(
         "DbServiceManager::load",
@@ -208,10 +203,7 @@ OnlineMap DbServiceManager::onlineMachines() const
 
 void DbServiceManager::resetForTest()
 {
-    {
-        std::lock_guard<std::mutex> lock(m_namLock);
-        m_nam.reset();
-    }
+    m_nam.release();
     {
         std::lock_guard<std::mutex> lock(m_areaLock);
         m_areas.clear();

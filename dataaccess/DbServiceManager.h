@@ -1,5 +1,7 @@
 #pragma once
 
+#include "RequestObjectSlot.h"
+
 #include "DbServiceRecords.h"
 
 #include <QByteArray>
@@ -66,8 +68,7 @@ private:
     bool loadOptions();
     std::shared_ptr<NetworkAccessManager> requestObject() const;
 
-    mutable std::mutex m_namLock;
-    std::shared_ptr<NetworkAccessManager> m_nam;
+    RequestObjectSlot m_nam;
 
     mutable std::mutex m_areaLock;
     QList<AreaRecord> m_areas;

@@ -23,30 +23,25 @@ DynamicManager *DynamicManager::instance()
 }
 
 DynamicManager::DynamicManager()
-    : m_nam(std::make_shared<NetworkAccessManager>(false, nullptr))
 {
+    m_nam.ensure();
 }
 
 DynamicManager::~DynamicManager() = default;
 
 void DynamicManager::init()
 {
-    std::lock_guard<std::mutex> lock(m_namLock);
-    if (!m_nam)
-        m_nam = std::make_shared<NetworkAccessManager>(false, nullptr);
+    m_nam.ensure();
 }
 
 void DynamicManager::release()
 {
-    std::shared_ptr<NetworkAccessManager> dropped;
-    std::lock_guard<std::mutex> lock(m_namLock);
-    dropped.swap(m_nam);
+    m_nam.release();
 }
 
 std::shared_ptr<NetworkAccessManager> DynamicManager::requestObject() const
 {
-    std::lock_guard<std::mutex> lock(m_namLock);
-    return m_nam;
+    return m_nam.get();
 }
 
 int DynamicManager::login(const QString &password)
@@ -154,10 +149,9 @@ int DynamicManager::queryMaxOnlineCount(QString &errorText)
 
 void DynamicManager::resetForTest()
 {
-    {
-        std::lock_guard<std::mutex> lock(m_namLock);
-        m_nam = std::make_shared<NetworkAccessManager>(false, nullptr);
-    }
+    // A fresh object, as after the first start.
+    m_nam.release();
+    m_nam.ensure();
     {
         std::lock_guard<std::mutex> lock(m_statisticsLock);
         m_statistics.clear();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "RequestObjectSlot.h"
+
 #include "ClientStatistics.h"
 #include "MirrorRecord.h"
 
@@ -56,8 +58,7 @@ private:
 
     std::shared_ptr<NetworkAccessManager> requestObject() const;
 
-    mutable std::mutex m_namLock;
-    std::shared_ptr<NetworkAccessManager> m_nam;
+    RequestObjectSlot m_nam;
 
     mutable std::mutex m_statisticsLock;
     StatisticsMap m_statistics;
