@@ -1,0 +1,514 @@
+// The central list into records, the cafe's tGameList merged into them (on
+// fake servers 127.13.2.1 and 127.13.2.2), and one game's local columns
+// written back.
+#include "GameCafe.h"
+#include "GameListMaker.h"
+
+#include "gamedownload/data/GameListParser.h"
+#include "gamedownload/data/LocalGameRows.h"
+#include "gamedownload/data/SrcDataAccess.h"
+#include "gamedownload/data/StateNames.h"
+
+#include <QtTest>
+
+using testpeer::gamemgr::gameRow;
+namespace maker = gamelistmaker;
+
+Q_DECLARE_METATYPE(localgames::Row)
+
+namespace {
+
+const QString kConsole = QStringLiteral("127.13.2.1");
+const QString kSecond = QStringLiteral("127.13.2.2");
+constexpr qint64 kNow = 1700000000;
+
+const QVector<maker::Type> kTypes = {
+    {77, QStringLiteral("网络游戏"), 1},
+    {78, QStringLiteral("休闲游戏"), 1},
+    {80, QStringLiteral("内部工具"), 0},
+};
+
+QVector<quint32> keys(const GameMap &games)
+{
+    return QVector<quint32>::fromList(games.keys());
+}
+
+localgames::Row row(quint32 gid, const QString &name, quint32 downver, quint32 sizeKb = 0)
+{
+    localgames::Row r;
+    r.GID = gid;
+    r.gname = name;
+    r.downpath = QStringLiteral("E:\\网络游戏\\%1").arg(name);
+    r.downver = downver;
+    r.syncpath = QStringLiteral("sync");
+    r.syncver = 9;
+    r.autoupdate = 1;
+    r.gsize = sizeKb;
+    r.svrclick = 40;
+    return r;
+}
+
+} // namespace
+
+class TestGameListParse : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void recordsFromTheList();
+    void unknownAndNamelessCategories();
+    void rankingIsStableByPopularity();
+    void listedCounters();
+    void noListYet();
+    void parserReusesAnUnchangedList();
+    void stateNames();
+
+    void mergeRows_data();
+    void mergeRows();
+    void serverRows_data();
+    void serverRows();
+
+    void localTablePaging();
+    void localTableFailures_data();
+    void localTableFailures();
+    void serverGamesFromTheirOwnTables();
+    void updateGameQuotesTexts();
+
+private:
+    GameCafe m_cafe;
+};
+
+void TestGameListParse::init()
+{
+    GameListBuffer::instance().clearForTest();
+}
+
+void TestGameListParse::cleanup()
+{
+    m_cafe.tearDown();
+}
+
+void TestGameListParse::recordsFromTheList()
+{
+    maker::publish(maker::blob(kTypes, {{30001, 77, QStringLiteral("英雄联盟"), 900, 0, kNow - 10, 3ull << 32},
+                                        {30002, 80, QStringLiteral("魔兽WAR3"), 100, 1, 0, 5}}));
+    GameTypeMap types;
+    GameMap games;
+    GameIdList ranking;
+    QCOMPARE(ParseGameList(types, games, ranking), 0);
+    QCOMPARE(keys(games), (QVector<quint32>{30001, 30002}));
+    const GameRecord lol = games.value(30001);
+    QCOMPARE(lol.gname, QStringLiteral("英雄联盟"));
+    QCOMPARE(lol.nameInitials, QStringLiteral("yxlm"));
+    QCOMPARE(lol.galias, QStringLiteral("alias30001"));
+    QCOMPARE(lol.torrentid, QStringLiteral("t30001"));
+    QCOMPARE(lol.gsize, 3ull << 32); // above 4 GiB
+    QVERIFY(lol.categoryShown);
+    QCOMPARE(lol.localState, 0u);
+    QCOMPARE(games.value(30002).nameInitials, QStringLiteral("mswar3"));
+    QVERIFY(!games.value(30002).categoryShown); // its category is not shown
+    QCOMPARE(games.value(30002).idcdelete, 1u);
+    QCOMPARE(types.value(78).tname, QStringLiteral("休闲游戏"));
+}
+
+void TestGameListParse::unknownAndNamelessCategories()
+{
+    GameTypeMap types;
+    GameMap games;
+    GameIdList ranking;
+    maker::publish(maker::blob(kTypes, {}));
+    ParseGameList(types, games, ranking);
+    QCOMPARE(types.size(), 3);
+
+    // Category 78 comes without a name and 79 is unknown: 78 keeps its entry
+    // and its games, the game of 79 gets no record and no ranking place.
+    maker::publish(maker::blob({{77, QStringLiteral("网游"), 0}, {78, QString(), 0}},
+                               {{30001, 77, QStringLiteral("a"), 5}, {30002, 78, QStringLiteral("b"), 6},
+                                {30003, 79, QStringLiteral("c"), 7}}));
+    ParseGameList(types, games, ranking);
+    QCOMPARE(keys(games), (QVector<quint32>{30001, 30002}));
+    QCOMPARE(ranking, (GameIdList{30002, 30001}));
+    QCOMPARE(types.value(77).tname, QStringLiteral("网游"));
+    QVERIFY(!types.value(77).tshow);
+    QCOMPARE(types.value(78).tname, QStringLiteral("休闲游戏"));
+    QVERIFY(types.value(78).tshow);
+    QVERIFY(!games.value(30001).categoryShown);
+    QVERIFY(games.value(30002).categoryShown);
+    QVERIFY(!types.contains(79));
+}
+
+void TestGameListParse::rankingIsStableByPopularity()
+{
+    QVector<maker::Game> list;
+    const quint32 clicks[] = {5, 9, 5, 0, 9, 5, 12};
+    for (int i = 0; i < 7; ++i)
+        list.append({quint32(40000 - i), 77, QStringLiteral("g%1").arg(i), clicks[i]});
+    // A click count above 2^31 compares unsigned.
+    list.append({50000, 78, QStringLiteral("top"), 0x80000001u});
+    maker::publish(maker::blob(kTypes, list));
+    GameTypeMap types;
+    GameMap games;
+    GameIdList ranking;
+    ParseGameList(types, games, ranking);
+    QCOMPARE(ranking, (GameIdList{50000, 39994, 39999, 39996, 40000, 39998, 39995, 39997}));
+}
+
+void TestGameListParse::listedCounters()
+{
+    maker::publish(maker::blob(kTypes, {{30001, 77, QStringLiteral("a"), 1, 0, kNow - 100, 1000},
+                                        {30002, 77, QStringLiteral("b"), 1, 0, kNow - 604801, 2000},
+                                        {30003, 77, QStringLiteral("c"), 1, 1, kNow, 4000},
+                                        {30004, 77, QStringLiteral("d"), 1, 0, 0, 8000},
+                                        {30005, 80, QStringLiteral("e"), 1, 0, kNow, 16000}}));
+    GameTypeMap types;
+    GameMap games;
+    GameIdList ranking;
+    GameListParser parser;
+    parser.parse(types, games, ranking, kNow);
+    const GameTypeRecord online = types.value(77);
+    QCOMPARE(online.listedCount, 3);
+    QCOMPARE(online.recentCount, 1);
+    QCOMPARE(online.listedSize, qint64(3000));
+    QCOMPARE(types.value(80).listedCount, 0); // not shown
+    // Counted afresh at every refresh, never added up.
+    parser.parse(types, games, ranking, kNow);
+    QCOMPARE(types.value(77).listedCount, 3);
+    QCOMPARE(types.value(77).listedSize, qint64(3000));
+}
+
+void TestGameListParse::noListYet()
+{
+    GameTypeMap types;
+    GameMap games{{1, GameRecord()}};
+    GameIdList ranking{1};
+    QCOMPARE(ParseGameList(types, games, ranking), 0);
+    QVERIFY(games.isEmpty());
+    QVERIFY(ranking.isEmpty());
+    QVERIFY(types.isEmpty());
+}
+
+void TestGameListParse::parserReusesAnUnchangedList()
+{
+    maker::publish(maker::blob(kTypes, {{30001, 77, QStringLiteral("天涯明月刀"), 3}}));
+    GameListParser parser;
+    GameTypeMap types;
+    GameMap first;
+    GameMap second;
+    GameIdList ranking;
+    parser.parse(types, first, ranking, kNow);
+    parser.parse(types, second, ranking, kNow);
+    // The same list: the same records, shared rather than parsed again.
+    QVERIFY(first.constBegin()->gname.constData() == second.constBegin()->gname.constData());
+    QCOMPARE(second.value(30001).nameInitials, QStringLiteral("tymyd"));
+
+    // A category's flag changes the records built from the same list.
+    types[77].tshow = false;
+    maker::publish(maker::blob({{77, QStringLiteral("网络游戏"), 0}}, {{30001, 77, QStringLiteral("天涯明月刀"), 3}}));
+    parser.parse(types, second, ranking, kNow);
+    QVERIFY(!second.value(30001).categoryShown);
+}
+
+void TestGameListParse::stateNames()
+{
+    QCOMPARE(DownloadStateNames().value(0xFE000000u), QStringLiteral("下载错误"));
+    QCOMPARE(DownloadStateNames().value(0xFF000000u), QStringLiteral("完成"));
+    QCOMPARE(DownloadStateNames().value(3), QStringLiteral("正在下载"));
+    QVERIFY(!DownloadStateNames().contains(11));
+    QCOMPARE(LocalStateNames().value(2), QStringLiteral("已下载"));
+}
+
+void TestGameListParse::mergeRows_data()
+{
+    QTest::addColumn<localgames::Row>("row");
+    QTest::addColumn<bool>("present");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("initials");
+    QTest::addColumn<bool>("shown");
+
+    QTest::newRow("central game, downver 0: dropped") << row(12345, QStringLiteral("本地名"), 0) << false
+                                                      << QStringLiteral("剑网三") << QStringLiteral("jws") << true;
+    QTest::newRow("central game, downver 3: merged") << row(12345, QStringLiteral("本地名"), 3) << true
+                                                     << QStringLiteral("本地名") << QStringLiteral("jws") << true;
+    QTest::newRow("custom game, downver 0: added") << row(10000, QStringLiteral("网吧工具"), 0) << true
+                                                   << QStringLiteral("网吧工具") << QStringLiteral("wbgj") << true;
+    QTest::newRow("unlisted game with a version") << row(23456, QStringLiteral("老游戏"), 1) << true
+                                                  << QStringLiteral("老游戏") << QString() << false;
+    QTest::newRow("unlisted game without a version") << row(23456, QStringLiteral("老游戏"), 0) << false
+                                                     << QString() << QString() << false;
+}
+
+void TestGameListParse::mergeRows()
+{
+    QFETCH(localgames::Row, row);
+    QFETCH(bool, present);
+    QFETCH(QString, name);
+    QFETCH(QString, initials);
+    QFETCH(bool, shown);
+
+    GameMap games;
+    GameRecord central;
+    central.gid = 12345;
+    central.cid = 77;
+    central.gname = QStringLiteral("剑网三");
+    central.nameInitials = QStringLiteral("jws");
+    central.categoryShown = true;
+    central.idcclick = 777;
+    games.insert(12345, central);
+    GameRecord custom;
+    custom.gid = 10000;
+    custom.idcdelete = 1;
+    games.insert(10000, custom);
+
+    localgames::MergeLocalRow(games, row);
+    const GameRecord g = games.value(row.GID);
+    QCOMPARE(g.localState == GameRecord::kPresent, present);
+    QCOMPARE(g.gname, name);
+    QCOMPARE(g.nameInitials, initials);
+    QCOMPARE(g.categoryShown, shown);
+    if (!present)
+        return;
+    QCOMPARE(g.downpath, row.downpath);
+    QCOMPARE(g.syncver, 9u);
+    QVERIFY(g.autoupdate);
+    QCOMPARE(g.svrclick, 40u);
+    QCOMPARE(g.p2pTask, 0u);
+    QCOMPARE(g.idcdelete, 0u);
+    if (row.GID == 12345)
+        QCOMPARE(g.idcclick, 777u); // the central fields stay
+}
+
+void TestGameListParse::serverRows_data()
+{
+    QTest::addColumn<bool>("console");
+    QTest::addColumn<quint32>("gid");
+    QTest::addColumn<quint32>("downver");
+    QTest::addColumn<quint32>("sizeKb");
+    QTest::addColumn<bool>("stored");
+    QTest::newRow("console copy") << true << 30001u << 4u << 0u << true;
+    QTest::newRow("other server's copy") << false << 30001u << 4u << 0u << true;
+    QTest::newRow("size only") << false << 30001u << 0u << 8u << true;
+    QTest::newRow("neither version nor size") << false << 30001u << 0u << 0u << false;
+    QTest::newRow("game not present") << false << 30002u << 4u << 8u << false;
+}
+
+void TestGameListParse::serverRows()
+{
+    QFETCH(bool, console);
+    QFETCH(quint32, gid);
+    QFETCH(quint32, downver);
+    QFETCH(quint32, sizeKb);
+    QFETCH(bool, stored);
+
+    GameMap games;
+    GameRecord present;
+    present.gid = 30001;
+    present.localState = GameRecord::kPresent;
+    present.downpath = QStringLiteral("E:\\games\\a");
+    present.syncpath = QStringLiteral("console sync");
+    present.syncver = 7;
+    games.insert(30001, present);
+    GameRecord queued;
+    queued.gid = 30002;
+    queued.localState = GameRecord::kQueued;
+    games.insert(30002, queued);
+
+    GameMap serverGames = localgames::PresentGames(games);
+    QCOMPARE(keys(serverGames), QVector<quint32>{30001});
+    QVERIFY(serverGames.value(30001).syncpath.isEmpty());
+    serverGames[30001].updateTask = 1;
+
+    localgames::Row r = row(gid, QStringLiteral("副本"), downver, sizeKb);
+    r.downpath = QStringLiteral("F:\\copy");
+    localgames::MergeServerRow(serverGames, r, console);
+    const GameRecord g = serverGames.value(30001);
+    if (!stored || gid != 30001) {
+        QCOMPARE(g.gname, present.gname);
+        QCOMPARE(g.updateTask, 1u);
+        QVERIFY(!serverGames.contains(30002));
+        return;
+    }
+    QCOMPARE(g.gname, QStringLiteral("副本"));
+    QCOMPARE(g.updateTask, 0u);
+    QCOMPARE(g.localSize, quint64(sizeKb) * 1024);
+    if (console) {
+        QCOMPARE(g.downpath, QStringLiteral("F:\\copy"));
+        QCOMPARE(g.syncpath, QStringLiteral("sync"));
+        QCOMPARE(g.syncver, 9u);
+    } else {
+        QCOMPARE(g.downpath, present.downpath);
+        QCOMPARE(g.syncpath, QStringLiteral("F:\\copy"));
+        QCOMPARE(g.syncver, downver);
+    }
+}
+
+void TestGameListParse::localTablePaging()
+{
+    QString error;
+    QVERIFY2(m_cafe.setUp({kConsole}, &error), qPrintable(error));
+    QVector<QVariantList> rows;
+    for (quint32 i = 0; i < 250; ++i)
+        rows.append(gameRow(20001 + i, QStringLiteral("游戏%1").arg(i), i % 2, 1024 * i));
+    QVERIFY2(testpeer::gamemgr::addGames(m_cafe.console(), rows, &error), qPrintable(error));
+
+    GameMap games;
+    for (quint32 i = 0; i < 250; i += 2) {
+        GameRecord g;
+        g.gid = 20001 + i;
+        g.localState = GameRecord::kQueued; // reset by the load
+        g.p2pTask = 1;
+        games.insert(g.gid, g);
+    }
+    SrcDataAccess access;
+    QCOMPARE(access.loadLocalGames(games), 0);
+    const QString select = QStringLiteral(
+        "select GID,gname,downpath,downver,syncpath,syncver,autoupdate,gfirstdowntime,gupdatetime,gsize,"
+        "gparameter,gprogress,grungame,glastclicktime,svrclick,svrclick2 from tGameList limit ");
+    QCOMPARE(m_cafe.statements(0), (QStringList{QStringLiteral("select count(*) from tGameList"),
+                                                select + QStringLiteral("0,100"), select + QStringLiteral("100,100"),
+                                                select + QStringLiteral("200,100")}));
+    // Rows with a version are present (their names and sizes read), the others untouched.
+    QCOMPARE(games.size(), 250);
+    const GameRecord odd = games.value(20002);
+    QCOMPARE(odd.localState, GameRecord::kPresent);
+    QCOMPARE(odd.gname, QStringLiteral("游戏1"));
+    QCOMPARE(odd.localSize, quint64(1024) * 1024);
+    QVERIFY(!odd.categoryShown);
+    const GameRecord even = games.value(20001);
+    QCOMPARE(even.localState, GameRecord::kNotDownloaded);
+    QCOMPARE(even.p2pTask, 0u);
+    QVERIFY(even.gname.isEmpty());
+}
+
+void TestGameListParse::localTableFailures_data()
+{
+    QTest::addColumn<QString>("failing");
+    QTest::addColumn<bool>("silent");
+    QTest::addColumn<int>("result");
+    QTest::addColumn<int>("present");
+    QTest::newRow("count answered with an error") << QStringLiteral("count(*)") << false << 0 << 0;
+    QTest::newRow("count without a reply") << QStringLiteral("count(*)") << true << -1 << 0;
+    // Page 0 holds 100 custom games, page 1 50 games with a version, page 2 25.
+    QTest::newRow("middle page with an error") << QStringLiteral("limit 100,100") << false << 0 << 125;
+    QTest::newRow("last page with an error") << QStringLiteral("limit 200,100") << false << 1 << 150;
+    QTest::newRow("middle page without a reply") << QStringLiteral("limit 100,100") << true << -1 << 100;
+}
+
+void TestGameListParse::localTableFailures()
+{
+    QFETCH(QString, failing);
+    QFETCH(bool, silent);
+    QFETCH(int, result);
+    QFETCH(int, present);
+    QString error;
+    QVERIFY2(m_cafe.setUp({kConsole}, &error), qPrintable(error));
+    QVector<QVariantList> rows;
+    for (quint32 i = 0; i < 250; ++i)
+        rows.append(gameRow(i < 100 ? 5000 + i : 20001 + i, QStringLiteral("游戏%1").arg(i), i % 2, 10));
+    QVERIFY2(testpeer::gamemgr::addGames(m_cafe.console(), rows, &error), qPrintable(error));
+    testpeer::Faults faults;
+    faults.when = [failing](const testpeer::Request &r) { return r.sql.contains(failing); };
+    if (silent) {
+        faults.closeAfterRequest = true;
+        faults.count = 2; // the request and its one retry
+    } else {
+        faults.errorStatus = 4;
+        faults.errorText = QStringLiteral("查询失败");
+    }
+    m_cafe.console().setFaults(testpeer::Service::GameManager, testpeer::PortKind::Db, faults);
+
+    GameMap games;
+    SrcDataAccess access;
+    QCOMPARE(access.loadLocalGames(games), result);
+    int count = 0;
+    for (const GameRecord &g : qAsConst(games))
+        count += g.localState == GameRecord::kPresent;
+    QCOMPARE(count, present);
+}
+
+void TestGameListParse::serverGamesFromTheirOwnTables()
+{
+    QString error;
+    QVERIFY2(m_cafe.setUp({kConsole, kSecond}, &error), qPrintable(error));
+    QVERIFY2(testpeer::gamemgr::addGames(m_cafe.peer(1),
+                                         {gameRow(30001, QStringLiteral("副本一"), 5, 2048, QStringLiteral("G:\\a")),
+                                          gameRow(30002, QStringLiteral("副本二"), 0, 0),
+                                          gameRow(30003, QStringLiteral("不在总表"), 2, 10)},
+                                         &error),
+             qPrintable(error));
+    GameMap games;
+    for (quint32 gid : {30001u, 30002u, 30004u}) {
+        GameRecord g;
+        g.gid = gid;
+        g.localState = gid == 30004 ? GameRecord::kQueued : GameRecord::kPresent;
+        g.downpath = QStringLiteral("E:\\%1").arg(gid);
+        games.insert(gid, g);
+    }
+    SrcDataAccess access;
+    GameMap serverGames;
+    QCOMPARE(access.loadServerGames(CafeFixture::serverName(1), serverGames, games, false), 0);
+    QVERIFY(m_cafe.statements(0).isEmpty());
+    QCOMPARE(m_cafe.statements(1).size(), 2);
+    QCOMPARE(keys(serverGames), (QVector<quint32>{30001, 30002}));
+    const GameRecord copy = serverGames.value(30001);
+    QCOMPARE(copy.gname, QStringLiteral("副本一"));
+    QCOMPARE(copy.syncpath, QStringLiteral("G:\\a"));
+    QCOMPARE(copy.syncver, 5u);
+    QCOMPARE(copy.downpath, QStringLiteral("E:\\30001"));
+    // The row without version or size leaves the copy as the console has it.
+    QCOMPARE(serverGames.value(30002).gname, QString());
+    QVERIFY(serverGames.value(30002).syncpath.isEmpty());
+}
+
+void TestGameListParse::updateGameQuotesTexts()
+{
+    QString error;
+    QVERIFY2(m_cafe.setUp({kConsole}, &error), qPrintable(error));
+    QVERIFY2(testpeer::gamemgr::addGames(m_cafe.console(), {gameRow(30001, QStringLiteral("旧名"), 1, 1)}, &error),
+             qPrintable(error));
+    GameRecord g;
+    g.gid = 30001;
+    g.gname = QStringLiteral("Tom's 游戏");
+    g.downpath = QStringLiteral("D:\\it's");
+    g.downver = 7;
+    g.autoupdate = true;
+    g.gfirstdowntime = 11;
+    g.gupdatetime = 12;
+    g.localSize = 1048576;
+    g.gparameter = QStringLiteral("-a '1'");
+    g.localProgress = QStringLiteral("50'");
+    g.localRunGame = QStringLiteral("run.exe");
+    SrcDataAccess access;
+    QString text;
+    QCOMPARE(access.updateGame(g, text), 0);
+    QCOMPARE(m_cafe.statements(0).last(),
+             QStringLiteral("update tGameList set gname='Tom''s 游戏',downpath='D:\\it''s',downver=7,autoupdate=1,"
+                            "gfirstdowntime=11,gupdatetime=12,gsize=1024,gparameter='-a ''1''',gprogress='50''',"
+                            "grungame='run.exe' where GID=30001"));
+    const QVector<QVariantList> stored =
+        m_cafe.console().query(testpeer::Service::GameManager,
+                               QStringLiteral("select gname,downpath,gsize,gparameter from tGameList"));
+    QCOMPARE(stored.size(), 1);
+    QCOMPARE(stored[0][0].toString(), g.gname);
+    QCOMPARE(stored[0][1].toString(), g.downpath);
+    QCOMPARE(stored[0][2].toLongLong(), 1024);
+    QCOMPARE(stored[0][3].toString(), g.gparameter);
+
+    // The server's refusal comes back with its text; a NUL refuses the statement unsent.
+    testpeer::Faults refuse;
+    refuse.errorStatus = 2;
+    refuse.errorText = QStringLiteral("表被锁定");
+    refuse.count = 1;
+    m_cafe.console().setFaults(testpeer::Service::GameManager, testpeer::PortKind::Db, refuse);
+    QCOMPARE(access.updateGame(g, text), 1);
+    QCOMPARE(text, refuse.errorText);
+    const int sent = m_cafe.statements(0).size();
+    g.gname = QStringLiteral("a") + QChar(0) + QStringLiteral("b");
+    QCOMPARE(access.updateGame(g, text), -1);
+    QCOMPARE(m_cafe.statements(0).size(), sent);
+}
+
+QTEST_GUILESS_MAIN(TestGameListParse)
+#include "tst_gamelistparse.moc"
