@@ -208,7 +208,8 @@ bool SrcMgr::refreshOnce()
     std::lock_guard<std::mutex> running(m_refreshRun);
     SrcData built;
     const SrcRefresh::Outcome outcome = m_refresh->run(built, [this] { return m_stop.load(); }, m_stepHook);
-    if (outcome != SrcRefresh::Outcome::Complete)
+    // A refresh that ends after the stop is not shown: the pages may be going.
+    if (outcome != SrcRefresh::Outcome::Complete || m_stop)
         return false;
     publish(built);
     return true;

@@ -64,6 +64,8 @@ SrcRefresh::Outcome SrcRefresh::run(SrcData &built, const StopCheck &stopped, co
         built.serverUpdateTasks.insert(server.SERVER, updateTasks);
     }
 
+    if (!next("recount"))
+        return Outcome::Stopped;
     const srccounts::Totals totals = srccounts::Recount(built.games, m_types);
     built.customGameCount = totals.customGameCount;
     built.downloadingCount = totals.downloadingCount;
