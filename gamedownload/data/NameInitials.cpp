@@ -1,0 +1,22 @@
+#include "NameInitials.h"
+
+#include "connection/Pinyin.h"
+
+#include <QTextCodec>
+#include <QTextEncoder>
+
+NameInitials::NameInitials()
+    : m_codec(QTextCodec::codecForName("GBK"))
+{
+    if (m_codec)
+        m_encoder.reset(m_codec->makeEncoder());
+}
+
+NameInitials::~NameInitials() = default;
+
+QString NameInitials::of(const QString &name)
+{
+    if (!m_encoder)
+        return QString::fromUtf8(GetPinyinInitials(name));
+    return QString::fromUtf8(GetPinyinInitials(m_encoder->fromUnicode(name)));
+}
