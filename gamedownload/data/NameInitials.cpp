@@ -16,7 +16,8 @@ NameInitials::~NameInitials() = default;
 
 QString NameInitials::of(const QString &name)
 {
-    if (!m_encoder)
+    // The encoder would keep a trailing half of a surrogate pair for the next name.
+    if (!m_encoder || (!name.isEmpty() && name.back().isHighSurrogate()))
         return QString::fromUtf8(GetPinyinInitials(name));
     return QString::fromUtf8(GetPinyinInitials(m_encoder->fromUnicode(name)));
 }
