@@ -1,10 +1,10 @@
-#include "CellGeometry.h"
-#include "CellMarkup.h"
-#include "CellPainting.h"
-#include "LineDelegate.h"
 #include "SampleTableModel.h"
-#include "VnAbstractTableView.h"
-#include "VnTableDelegate.h"
+#include "widgets/CellGeometry.h"
+#include "widgets/CellMarkup.h"
+#include "widgets/CellPainting.h"
+#include "widgets/LineDelegate.h"
+#include "widgets/VnAbstractTableView.h"
+#include "widgets/VnTableDelegate.h"
 
 #include <QtTest>
 #include <QHeaderView>

@@ -1,12 +1,12 @@
-#include "CImageLabel.h"
-#include "LSignals.h"
-#include "MyChart.h"
-#include "MyTabButton.h"
-#include "PageBase.h"
-#include "PageWait.h"
-#include "TipGeometry.h"
-#include "WidgetAirTipBase.h"
-#include "WidgetArrowTipBase.h"
+#include "connection/LSignals.h"
+#include "widgets/CImageLabel.h"
+#include "widgets/MyChart.h"
+#include "widgets/MyTabButton.h"
+#include "widgets/PageBase.h"
+#include "widgets/PageWait.h"
+#include "widgets/TipGeometry.h"
+#include "widgets/WidgetAirTipBase.h"
+#include "widgets/WidgetArrowTipBase.h"
 
 #include <QtTest>
 #include <QGraphicsDropShadowEffect>
