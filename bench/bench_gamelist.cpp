@@ -36,6 +36,7 @@
 #include <QDir>
 #include <QMutexLocker>
 #include <QRandomGenerator>
+#include <QSemaphore>
 #include <QTemporaryDir>
 
 #include <chrono>
@@ -362,19 +363,23 @@ void BM_Fetch2MiB(benchmark::State &state)
     const QByteArray digest = QCryptographicHash::hash(list, QCryptographicHash::Md5);
     double syncSeconds = 0;
     double rawSeconds = 0;
+    double bestSync = 1e9;
+    double bestRaw = 1e9;
     QByteArray reply(65536, '\0');
     for (auto _ : state) {
         state.PauseTiming();
         GameListBuffer::instance().clearForTest();
-        const quint64 before = CopyGameListBuffer().generation;
         SyncGameList sync;
+        QSemaphore published;
+        QObject::connect(&sync, &SyncGameList::syncDataOfGameList, [&published] { published.release(); });
         state.ResumeTiming();
 
         const auto start = Clock::now();
         sync.startSync(3600000);
-        while (CopyGameListBuffer().generation == before)
-            std::this_thread::yield();
-        syncSeconds += std::chrono::duration<double>(Clock::now() - start).count();
+        published.acquire();
+        const double fetched = std::chrono::duration<double>(Clock::now() - start).count();
+        syncSeconds += fetched;
+        bestSync = std::min(bestSync, fetched);
 
         state.PauseTiming();
         sync.stopSync();
@@ -389,7 +394,9 @@ void BM_Fetch2MiB(benchmark::State &state)
                 digest, index, offset, std::min<quint32>(61440, quint32(list.size()) - offset));
             ok = SendRecvPacket(s, block.constData(), block.size(), reply.data(), reply.size(), 4) == 0;
         }
-        rawSeconds += std::chrono::duration<double>(Clock::now() - raw).count();
+        const double rawFetched = std::chrono::duration<double>(Clock::now() - raw).count();
+        rawSeconds += rawFetched;
+        bestRaw = std::min(bestRaw, rawFetched);
         CloseSocket(&s);
         if (!ok)
             return state.SkipWithError("the raw fetch failed");
@@ -399,16 +406,29 @@ void BM_Fetch2MiB(benchmark::State &state)
     state.counters["sync_ms"] = 1000 * syncSeconds / n;
     state.counters["raw_ms"] = 1000 * rawSeconds / n;
     state.counters["ratio"] = syncSeconds / rawSeconds;
+    // The check the synchronisation adds: the MD5 digest of the whole list.
+    double bestDigest = 1e9;
+    for (int run = 0; run < 10; ++run) {
+        const auto start = Clock::now();
+        benchmark::DoNotOptimize(QCryptographicHash::hash(list, QCryptographicHash::Md5));
+        bestDigest = std::min(bestDigest, std::chrono::duration<double>(Clock::now() - start).count());
+    }
+    state.counters["best_md5_ms"] = 1000 * bestDigest;
+    // The best runs, less disturbed by other work on the machine.
+    state.counters["best_sync_ms"] = 1000 * bestSync;
+    state.counters["best_raw_ms"] = 1000 * bestRaw;
+    state.counters["best_ratio"] = bestSync / bestRaw;
 }
-BENCHMARK(BM_Fetch2MiB)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(20);
+BENCHMARK(BM_Fetch2MiB)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(40);
 
-// The GUI thread reads the picture (the data lock, then a copy) as fast as it
-// can while the refresh thread runs back to back against the cafe whose fourth
-// server never answers.
+// The GUI thread reads the picture (the data lock, then a copy) about every
+// millisecond while the refresh thread runs back to back against the cafe
+// whose fourth server never answers. A wait counts as contended when the lock
+// was not free at once; the other waits are the machine's scheduling alone.
 void BM_GuiLockWait(benchmark::State &state)
 {
     publish(cafe().blob);
-    SetSocketIdleStepForTest(200);
+    SetSocketIdleStepForTest(100);
     testpeer::Faults silent;
     silent.silent = true;
     cafe().peers.back()->setFaults(silent);
@@ -416,15 +436,24 @@ void BM_GuiLockWait(benchmark::State &state)
     mgr.setTimingForTest(1, 1);
     mgr.start();
     double longestLock = 0;
+    double longestContended = 0;
     double longestCopy = 0;
     quint64 reads = 0;
+    quint64 contended = 0;
     for (auto _ : state) {
         const auto stop = Clock::now() + std::chrono::seconds(state.range(0));
         while (Clock::now() < stop) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
             const auto before = Clock::now();
-            {
-                QMutexLocker lock(&mgr.dataLock());
-                longestLock = std::max(longestLock, std::chrono::duration<double>(Clock::now() - before).count());
+            const bool free = mgr.dataLock().tryLock();
+            if (!free)
+                mgr.dataLock().lock();
+            const double waited = std::chrono::duration<double>(Clock::now() - before).count();
+            mgr.dataLock().unlock();
+            longestLock = std::max(longestLock, waited);
+            if (!free) {
+                ++contended;
+                longestContended = std::max(longestContended, waited);
             }
             const auto copying = Clock::now();
             const SrcData copy = mgr.data();
@@ -439,10 +468,12 @@ void BM_GuiLockWait(benchmark::State &state)
     SetSocketIdleStepForTest(1000);
     state.counters["refreshes"] = double(refreshes);
     state.counters["reads"] = double(reads);
+    state.counters["contended"] = double(contended);
+    state.counters["longest_contended_us"] = 1e6 * longestContended;
     state.counters["longest_lock_us"] = 1e6 * longestLock;
     state.counters["longest_copy_us"] = 1e6 * longestCopy;
 }
-BENCHMARK(BM_GuiLockWait)->Arg(20)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+BENCHMARK(BM_GuiLockWait)->Arg(30)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 
 } // namespace
 
