@@ -277,6 +277,25 @@ private slots:
         QCOMPARE(table.addressMap(), addresses);
     }
 
+    // A cafe database that compares names without regard to case answers the
+    // tIpMgr statement with its own spelling; the address map and the entries are
+    // keyed by the tServer name, so the console's name must be that one too.
+    void consoleNameIsTheServerListName()
+    {
+        QString error;
+        QVERIFY2(m_peer->exec(Service::Management,
+                              QStringLiteral("create table tIpMgr (server text collate nocase, ip integer, "
+                                             "mac text, mask integer, enabled integer)"),
+                              &error),
+                 qPrintable(error));
+        seedConsole({m_name}, {IpMgrRow{m_name.toLower(), m_address, QStringLiteral("mac")}});
+        LNetWork table;
+        QVERIFY(table.reload());
+        QCOMPARE(table.serverName(), m_name);
+        QCOMPARE(table.addressMap(), AddressMap({{m_name, {ip(m_address)}}}));
+        QCOMPARE(selectValue(table, kVService, table.serverName(), 7), qint64(7));
+    }
+
     void loadWithoutMatchKeepsTheEarlierName()
     {
         seedSingleConsole();
