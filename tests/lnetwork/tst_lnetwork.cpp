@@ -8,6 +8,7 @@
 #include "PacketHeader.h"
 #include "SqlPacket.h"
 #include "TestPeer.h"
+#include "common/ThreadNames.h"
 #include "platform/ExecutablePath.h"
 
 #include <QDir>
@@ -457,6 +458,9 @@ private slots:
         m_peer->dropConnections(Service::Management, kind);
         QTRY_COMPARE(m_peer->openConnections(), 0);
         QCOMPARE(request(), -1);
+        // The entry's reconnect worker, by channel, service and server.
+        const QString worker = channel == LNetWork::kDbChannel ? "LNet d8 CONSOLE" : "LNet e8 CONSOLE";
+        QTRY_VERIFY2(threadnames::current().contains(worker), qPrintable(threadnames::current().join(", ")));
 
         const int logged = m_peer->requests().size();
         const std::uint64_t accepted = m_peer->acceptedConnections();

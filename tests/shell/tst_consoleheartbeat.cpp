@@ -9,6 +9,7 @@
 #include "SocketPrimitives.h"
 #include "TestPeer.h"
 #include "VnMessageBox.h"
+#include "common/ThreadNames.h"
 
 #include <QtTest>
 
@@ -126,6 +127,7 @@ void TestConsoleHeartbeat::firstExchangeAtOnce()
     QCOMPARE(first.packet, expectedRequest());
     QCOMPARE(ConsoleHeartbeat::request(), expectedRequest());
     QCOMPARE(first.port, quint16(8000));
+    QVERIFY(threadnames::current().contains(QStringLiteral("heartbeat"))); // named before it sends
     heartbeat.stop(); // wakes the ten-minute wait
     QVERIFY(!heartbeat.isRunning());
     QCOMPARE(m_peer->requests().size(), 1);
