@@ -1,11 +1,11 @@
 #include "MainWindow.h"
 
-#include "ConfigFile.h"
+#include "Ui_MainWindow.h"
+#include "WindowBorder.h"
+#include "connection/ConfigFile.h"
 #include "platform/MonitorChoice.h"
 #include "platform/ProcessExit.h"
-#include "Ui_MainWindow.h"
-#include "VnMessageBox.h"
-#include "WindowBorder.h"
+#include "widgets/VnMessageBox.h"
 
 #include <QAction>
 #include <QCloseEvent>
