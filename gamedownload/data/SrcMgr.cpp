@@ -5,6 +5,7 @@
 
 #include "connection/NetWork.h"
 #include "dataaccess/DiskQueries.h"
+#include "platform/ThreadName.h"
 
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
@@ -34,7 +35,7 @@ SrcMgr::SrcMgr(QObject *parent)
     : QThread(parent)
     , m_refresh(std::make_unique<SrcRefresh>())
 {
-    setObjectName(QStringLiteral("SrcMgr"));
+    setObjectName(platform::threadName(QStringLiteral("srcmgr")));
     monotonicMs();
 }
 

@@ -5,6 +5,7 @@
 #include "connection/ConfigFile.h"
 #include "connection/SocketPrimitives.h"
 #include "platform/Socket.h"
+#include "platform/ThreadName.h"
 
 #include <QCryptographicHash>
 
@@ -45,7 +46,7 @@ SyncGameList::SyncGameList(QObject *parent)
     : QThread(parent)
     , m_reply(kReplyCapacity, '\0')
 {
-    setObjectName(QStringLiteral("SyncGameList"));
+    setObjectName(platform::threadName(QStringLiteral("gamelist")));
 }
 
 SyncGameList::~SyncGameList()

@@ -4,6 +4,7 @@
 #include "dataaccess/CafeFixture.h"
 
 #include "GameListServer.h"
+#include "common/ThreadNames.h"
 
 #include "connection/SocketPrimitives.h"
 #include "gamedownload/data/GameListBuffer.h"
@@ -157,6 +158,7 @@ void TestGameListTransfer::firstCycleAtOnceThenOnlyListInfo()
     QTRY_COMPARE_WITH_TIMEOUT(m_recorder->data, 1, kWaitMs);
     QCOMPARE(CopyGameListBuffer().bytes, list);
     QCOMPARE(CopyGameListBuffer().md5, md5(list));
+    QVERIFY(threadnames::current().contains(QStringLiteral("gamelist")));
     QVERIFY(m_sync->stopSync(kWaitMs));
 
     // Unchanged list: later cycles ask for the list info only.

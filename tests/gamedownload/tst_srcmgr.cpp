@@ -4,6 +4,7 @@
 #include "GameCafe.h"
 #include "GameListMaker.h"
 #include "ServerDisks.h"
+#include "common/ThreadNames.h"
 
 #include "connection/SocketPrimitives.h"
 #include "gamedownload/data/SrcCounts.h"
@@ -394,6 +395,7 @@ void TestSrcMgr::loopRefreshesAtOnceThenByInterval()
     // The first refresh runs at once and fills the page.
     QTRY_COMPARE_WITH_TIMEOUT(show.updates, 1, kWaitMs);
     QCOMPARE(mgr.games().size(), 6);
+    QVERIFY(threadnames::current().contains(QStringLiteral("srcmgr")));
 
     // 5000 ms after its start: the loop looks at the clock again and again
     // but does not refresh yet.
