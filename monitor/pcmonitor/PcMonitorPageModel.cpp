@@ -15,7 +15,7 @@ const QString kLongOfflineTip = QStringLiteral("<table><tr><td align='center'><f
 } // namespace
 
 PcMonitorPageModel::PcMonitorPageModel(QObject *parent)
-    : QAbstractTableModel(parent),
+    : TableModelBase(ColumnMap(), parent),
       m_stateOf(&GetClientState)
 {
 }
@@ -49,11 +49,10 @@ int PcMonitorPageModel::itemNumber(const QModelIndex &index) const
     return number < m_items.size() ? int(number) : -1;
 }
 
-QVariant PcMonitorPageModel::data(const QModelIndex &index, int role) const
+QVariant PcMonitorPageModel::cellData(int row, int column, int role) const
 {
-    if (!index.isValid() || index.row() < 0 || index.column() < 0)
-        return QVariant();
-    const int number = itemNumber(index);
+    const QModelIndex cell = createIndex(row, column);
+    const int number = itemNumber(cell);
     switch (role) {
     case Qt::DisplayRole:
         return number < 0 ? QVariant() : QVariant(m_items.at(number).record->MACHINE);
@@ -62,9 +61,8 @@ QVariant PcMonitorPageModel::data(const QModelIndex &index, int role) const
     case Qt::TextAlignmentRole:
         return int(Qt::AlignVCenter);
     case Qt::UserRole:
+    case cellmarkup::PlainTextRole: // machine names come from the clients
         return number < 0 ? QVariant() : QVariant(true);
-    case cellmarkup::PlainTextRole:
-        return number < 0 ? QVariant() : QVariant(true); // machine names come from the clients
     default:
         return QVariant();
     }

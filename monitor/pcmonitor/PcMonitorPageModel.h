@@ -1,8 +1,8 @@
 #pragma once
 
 #include "dataaccess/ClientRecord.h"
+#include "widgets/TableModelBase.h"
 
-#include <QAbstractTableModel>
 #include <QSharedPointer>
 #include <QVector>
 
@@ -13,8 +13,9 @@
 // in the machine-name order of the worker's table; the cells after the last
 // machine are empty. Each reload takes every machine's state once
 // (GetClientState), so that the counters, the pictures and the tip of one
-// refresh agree; a reload tells the view only the cells that changed.
-class PcMonitorPageModel : public QAbstractTableModel
+// refresh agree; a reload tells the view only the cells that changed. The
+// grid keeps the machines' order: it has no headers and nothing to sort.
+class PcMonitorPageModel : public TableModelBase
 {
     Q_OBJECT
 public:
@@ -35,7 +36,6 @@ public:
     QModelIndex index(int row, int column, const QModelIndex &parent = QModelIndex()) const override;
     int rowCount(const QModelIndex &parent = QModelIndex()) const override;
     int columnCount(const QModelIndex &parent = QModelIndex()) const override;
-    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
     bool setData(const QModelIndex &index, const QVariant &value, int role = Qt::EditRole) override;
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
     Qt::ItemFlags flags(const QModelIndex &index) const override;
@@ -63,6 +63,11 @@ public:
 signals:
     // After every reload, column change and full refresh.
     void refreshSelect();
+
+protected:
+    QVariant cellData(int row, int column, int role) const override;
+    // The grid is never reordered.
+    void permuteRows(const QVector<int> &) override {}
 
 private:
     struct Item
