@@ -142,8 +142,7 @@ bool clientDataPass()
     QString text;
     ClientDataThObj *worker = ClientDataThObj::instance();
     worker->doWork(nullptr, nullptr, &text);
-    std::lock_guard<std::mutex> lock(worker->clientsLock());
-    return worker->clients()->size() == kMachines;
+    return worker->clientsCopy().size() == kMachines;
 }
 
 // The page as the main window holds it (1100 x 700 window, title and tool bars above).

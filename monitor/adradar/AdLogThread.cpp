@@ -3,6 +3,7 @@
 #include "AdLogReader.h"
 
 #include "connection/LNetWork.h"
+#include "platform/ThreadName.h"
 
 #include <algorithm>
 
@@ -100,6 +101,7 @@ void AdLogThread::clear()
 
 void AdLogThread::run()
 {
+    platform::setCurrentThreadName(QStringLiteral("adlog"));
     AdLogReader reader([this](int ms) { return stopping() || m_stopEvent.wait(ms); });
     while (!stopping()) {
         quint64 changesBefore = 0;

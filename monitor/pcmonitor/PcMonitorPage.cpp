@@ -12,19 +12,6 @@
 #include <QEvent>
 #include <QHeaderView>
 
-namespace {
-
-// A copy of the worker's client table, taken under its lock; the copy shares
-// the table's data until the worker replaces it.
-ClientMap clientsSnapshot()
-{
-    ClientDataThObj *worker = ClientDataThObj::instance();
-    std::lock_guard<std::mutex> lock(worker->clientsLock());
-    return *worker->clients();
-}
-
-} // namespace
-
 PcMonitorPage::PcMonitorPage(QWidget *parent)
     : PageBase(parent),
       ui(std::make_unique<Ui::PcMonitorPage>())
@@ -84,7 +71,7 @@ void PcMonitorPage::_updateSection(bool)
 void PcMonitorPage::_reloaded(int)
 {
     // The copy is taken under the worker's lock; the states are asked outside it.
-    m_model->reload(clientsSnapshot());
+    m_model->reload(ClientDataThObj::instance()->clientsCopy());
     const bool any = m_model->machineCount() > 0;
     ui->table->setVisible(any);
     ui->hintLable->setVisible(!any);

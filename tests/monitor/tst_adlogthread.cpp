@@ -2,6 +2,8 @@
 // pages, long texts that overflow a reply, failed reads, and a bounded stop.
 #include "AdLogCafe.h"
 
+#include "common/ThreadNames.h"
+
 #include "monitor/adradar/AdLogReader.h"
 #include "monitor/adradar/AdLogThread.h"
 
@@ -151,6 +153,7 @@ void TestAdLogThread::failedReadKeepsTheLog()
     thread.start();
     QTRY_VERIFY_WITH_TIMEOUT(passes.load() >= 1, 10000);
     QCOMPARE(thread.records().size(), 3);
+    QVERIFY(threadnames::current().contains(QStringLiteral("adlog")));
 
     Faults silent;
     silent.closeAfterRequest = true;
