@@ -10,7 +10,7 @@
 // worker with its last code and result text, and the virtual handlers that
 // their slots call. Base is the QObject class each of them derives from. The
 // slots stay in the classes themselves, since moc reads no templates.
-template<typename Base>
+template <typename Base>
 class ProcessWatcher : public Base
 {
 public:
