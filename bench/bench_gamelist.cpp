@@ -3,10 +3,10 @@
 // a 2 MiB list fetched by the synchronisation next to the same bytes fetched
 // raw; and the GUI thread's longest wait for the data lock while refreshes run
 // against a cafe of four servers, one of them silent.
+#include "CafeTables.h"
 #include "GameListServer.h"
 #include "GameManagerTables.h"
 #include "GameTaskQueues.h"
-#include "CafeTables.h"
 #include "ServerDisks.h"
 #include "TestPeer.h"
 
@@ -20,11 +20,11 @@
 #include "gamedownload/data/GameListTransfer.h"
 #include "gamedownload/data/LocalGameRows.h"
 #include "gamedownload/data/MergedGameMaps.h"
-#include "gamedownload/data/TaskReplies.h"
 #include "gamedownload/data/NameInitials.h"
 #include "gamedownload/data/SrcCounts.h"
 #include "gamedownload/data/SrcMgr.h"
 #include "gamedownload/data/SyncGameList.h"
+#include "gamedownload/data/TaskReplies.h"
 #include "platform/ExecutablePath.h"
 #include "vgamemgr/plmsg.pb.h"
 #include "vgamemgr/publicmsg.pb.h"
@@ -40,11 +40,11 @@
 #include <QTemporaryDir>
 
 #include <chrono>
+#include <cstdio>
 #include <ctime>
 #include <map>
-#include <string>
-#include <cstdio>
 #include <memory>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -58,8 +58,9 @@ constexpr int kLocalRows = 3000;
 constexpr quint32 kFirstGid = 20001;
 
 // Common characters of game names, for a realistic share of pinyin work.
-const char kCharacters[] = "天涯明月刀剑侠情缘梦幻西游逆水寒龙腾世界星辰传奇魔域仙侠神武风云江湖三国战神幻想征途问道"
-                           "大话九阴真经天龙八部倚天屠轩辕御热血蜀山昆仑苍穹永恒诛开心欢乐快疯狂宝石水果泡萌宠糖消除";
+const char kCharacters[] =
+    "天涯明月刀剑侠情缘梦幻西游逆水寒龙腾世界星辰传奇魔域仙侠神武风云江湖三国战神幻想征途问道"
+    "大话九阴真经天龙八部倚天屠轩辕御热血蜀山昆仑苍穹永恒诛开心欢乐快疯狂宝石水果泡萌宠糖消除";
 
 QString gameName(QRandomGenerator &random)
 {
@@ -104,10 +105,11 @@ QVector<QVariantList> localRows()
 {
     QVector<QVariantList> rows;
     for (int i = 0; i < kLocalRows - 100; ++i)
-        rows.append(testpeer::gamemgr::gameRow(kFirstGid + quint32(i * 6), QStringLiteral("本地游戏%1").arg(i), 3,
-                                               1024 * 1024));
+        rows.append(testpeer::gamemgr::gameRow(kFirstGid + quint32(i * 6),
+                                               QStringLiteral("本地游戏%1").arg(i), 3, 1024 * 1024));
     for (int i = 0; i < 100; ++i)
-        rows.append(testpeer::gamemgr::gameRow(101 + quint32(i), QStringLiteral("网吧工具%1").arg(i), 0, 1024));
+        rows.append(
+            testpeer::gamemgr::gameRow(101 + quint32(i), QStringLiteral("网吧工具%1").arg(i), 0, 1024));
     return rows;
 }
 
@@ -116,7 +118,8 @@ void publish(const QByteArray &bytes)
     GameListBuffer::instance().publish(bytes, QCryptographicHash::hash(bytes, QCryptographicHash::Md5));
 }
 
-struct Cafe {
+struct Cafe
+{
     QTemporaryDir dir;
     std::vector<std::unique_ptr<testpeer::TestPeer>> peers;
     std::unique_ptr<testpeer::gamemgr::GameListServer> list;
@@ -142,8 +145,8 @@ bool startCafe(QString *error)
     for (int i = 0; i < kAddresses.size(); ++i) {
         c.peers.push_back(std::make_unique<testpeer::TestPeer>(kAddresses[i]));
         testpeer::TestPeer &peer = *c.peers.back();
-        if (!testpeer::cafe::createTables(peer, error) || !testpeer::gamemgr::createTables(peer, error) ||
-            !testpeer::gamemgr::addGames(peer, rows, error))
+        if (!testpeer::cafe::createTables(peer, error) || !testpeer::gamemgr::createTables(peer, error)
+            || !testpeer::gamemgr::addGames(peer, rows, error))
             return false;
         testpeer::gamemgr::GameTaskQueues queues(peer);
         QVector<testpeer::gamemgr::P2PTask> tasks;
@@ -159,17 +162,18 @@ bool startCafe(QString *error)
         const QVector<testpeer::cafe::ServerDisk> disks = {{QLatin1Char('E'), 4, 900000, 400000},
                                                            {QLatin1Char('D'), 1, 1900000, 700000}};
         testpeer::cafe::serveDisks(peer, disks);
-        if (!testpeer::cafe::addDiskRows(*c.peers.front(), QStringLiteral("srv%1").arg(i + 1), disks, error) ||
-            !peer.start(error))
+        if (!testpeer::cafe::addDiskRows(*c.peers.front(), QStringLiteral("srv%1").arg(i + 1), disks, error)
+            || !peer.start(error))
             return false;
         testpeer::IpMgrRow row;
         row.server = QStringLiteral("srv%1").arg(i + 1);
         row.ip = kAddresses[i];
         row.mac = QStringLiteral("00-16-3E-00-00-0%1").arg(i + 1);
         ipRows.append(row);
-        servers += QStringLiteral("insert into tServer values ('srv%1', 0, 'Xeon', 'X99', 'I350', 1000, 32768, "
-                                  "'Windows Server 2016', 64, '2.1.0', 1700000000);")
-                       .arg(i + 1);
+        servers +=
+            QStringLiteral("insert into tServer values ('srv%1', 0, 'Xeon', 'X99', 'I350', 1000, 32768, "
+                           "'Windows Server 2016', 64, '2.1.0', 1700000000);")
+                .arg(i + 1);
     }
     testpeer::TestPeer &console = *c.peers.front();
     c.list = std::make_unique<testpeer::gamemgr::GameListServer>(console);
@@ -388,7 +392,8 @@ void BM_Fetch2MiB(benchmark::State &state)
         const auto raw = Clock::now();
         int s = ConnectHost(kAddresses[0], SyncGameList::kPort, 1);
         const QByteArray info = gamelisttransfer::InfoRequest();
-        bool ok = s != -1 && SendRecvPacket(s, info.constData(), info.size(), reply.data(), reply.size(), 4) == 0;
+        bool ok =
+            s != -1 && SendRecvPacket(s, info.constData(), info.size(), reply.data(), reply.size(), 4) == 0;
         for (quint32 offset = 0, index = 0; ok && offset < quint32(list.size()); offset += 61440, ++index) {
             const QByteArray block = gamelisttransfer::BlockRequest(
                 digest, index, offset, std::min<quint32>(61440, quint32(list.size()) - offset));
@@ -458,7 +463,8 @@ void BM_GuiLockWait(benchmark::State &state)
             const auto copying = Clock::now();
             const SrcData copy = mgr.data();
             benchmark::DoNotOptimize(copy.games.size());
-            longestCopy = std::max(longestCopy, std::chrono::duration<double>(Clock::now() - copying).count());
+            longestCopy =
+                std::max(longestCopy, std::chrono::duration<double>(Clock::now() - copying).count());
             ++reads;
         }
     }

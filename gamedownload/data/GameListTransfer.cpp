@@ -66,10 +66,11 @@ Outcome readReply(const char *reply, std::size_t size, QString &errorText, bool 
 
 Outcome ReadInfo(const char *reply, std::size_t size, ListInfo &info, QString &errorText)
 {
-    return readReply<msg::gamelistinfo_ack>(reply, size, errorText, true, [&](const msg::gamelistinfo_ack &ack) {
-        info.md5 = QByteArray::fromStdString(ack.md5());
-        info.length = ack.length();
-    });
+    return readReply<msg::gamelistinfo_ack>(reply, size, errorText, true,
+                                            [&](const msg::gamelistinfo_ack &ack) {
+                                                info.md5 = QByteArray::fromStdString(ack.md5());
+                                                info.length = ack.length();
+                                            });
 }
 
 Outcome ReadBlock(const char *reply, std::size_t size, Block &block, QString &errorText)
@@ -87,7 +88,9 @@ QString CheckInfo(const ListInfo &info)
     if (info.length == 0)
         return QStringLiteral("empty list");
     if (info.length > kMaxListLength)
-        return QStringLiteral("list of %1 bytes is above the limit of %2").arg(info.length).arg(kMaxListLength);
+        return QStringLiteral("list of %1 bytes is above the limit of %2")
+            .arg(info.length)
+            .arg(kMaxListLength);
     return QString();
 }
 

@@ -178,7 +178,8 @@ bool SyncGameList::send(const QByteArray &request)
 bool SyncGameList::receive(int idleSeconds)
 {
     std::fill(m_reply.begin(), m_reply.end(), '\0');
-    if (SendRecvPacketEx(m_socket, nullptr, 0, m_reply.data(), kReplyCapacity, kLengthOffset, idleSeconds) == 0)
+    if (SendRecvPacketEx(m_socket, nullptr, 0, m_reply.data(), kReplyCapacity, kLengthOffset, idleSeconds)
+        == 0)
         return true;
     // A reply that comes late would be read as the answer to the next request.
     closeConnection();
@@ -217,7 +218,8 @@ SyncGameList::FetchResult SyncGameList::fetch(const ListInfo &info)
     QCryptographicHash digest(QCryptographicHash::Md5);
     quint32 index = 0;
     const auto askNext = [&] {
-        return send(BlockRequest(info.md5, index, assembly.used(), std::min(assembly.missing(), kMaxBlockSize)));
+        return send(
+            BlockRequest(info.md5, index, assembly.used(), std::min(assembly.missing(), kMaxBlockSize)));
     };
     if (!askNext()) {
         fail(failedText());

@@ -118,8 +118,8 @@ void TestDownloadSettings::optionValues()
 void TestDownloadSettings::optionValueLimit()
 {
     QString error;
-    QVERIFY2(testpeer::gamemgr::addOptions(m_cafe.console(), {{QStringLiteral("long"), QString(1039, QLatin1Char('x'))}},
-                                           &error),
+    QVERIFY2(testpeer::gamemgr::addOptions(
+                 m_cafe.console(), {{QStringLiteral("long"), QString(1039, QLatin1Char('x'))}}, &error),
              qPrintable(error));
     SrcDataAccess access;
     QMap<QString, QString> options;
@@ -137,10 +137,11 @@ void TestDownloadSettings::setOptionUpdatesOrInserts()
     QCOMPARE(access.setOption(QStringLiteral("p2pdspeed"), QStringLiteral("100")), 0);
     QCOMPARE(access.setOption(QStringLiteral("p2pdspeed"), QStringLiteral("200")), 0);
     QCOMPARE(access.setOption(QStringLiteral("it's"), QStringLiteral("a'b")), 0);
-    const QVector<QVariantList> rows =
-        m_cafe.console().query(Service::GameManager, QStringLiteral("select name,value from tOption order by name"));
-    QCOMPARE(rows, (QVector<QVariantList>{{QStringLiteral("it's"), QStringLiteral("a'b")},
-                                          {QStringLiteral("p2pdspeed"), QStringLiteral("200")}}));
+    const QVector<QVariantList> rows = m_cafe.console().query(
+        Service::GameManager, QStringLiteral("select name,value from tOption order by name"));
+    QCOMPARE(rows,
+             (QVector<QVariantList>{{QStringLiteral("it's"), QStringLiteral("a'b")},
+                                    {QStringLiteral("p2pdspeed"), QStringLiteral("200")}}));
     QCOMPARE(sqlFrom(m_cafe.console()).at(3),
              QStringLiteral("update tOption set value='200' where name='p2pdspeed'"));
 
@@ -167,10 +168,12 @@ void TestDownloadSettings::setP2PSettingsInOrder()
         if (sql.startsWith(QLatin1String("insert")))
             writes << sql;
     }
-    QCOMPARE(writes, (QStringList{QStringLiteral("insert into tOption (name,value) values ('p2ptasknum','2')"),
-                                  QStringLiteral("insert into tOption (name,value) values ('p2pfibermode','1')"),
-                                  QStringLiteral("insert into tOption (name,value) values ('p2pdspeed','512000')"),
-                                  QStringLiteral("insert into tOption (name,value) values ('enablep2ptimespeed','1')")}));
+    QCOMPARE(
+        writes,
+        (QStringList{QStringLiteral("insert into tOption (name,value) values ('p2ptasknum','2')"),
+                     QStringLiteral("insert into tOption (name,value) values ('p2pfibermode','1')"),
+                     QStringLiteral("insert into tOption (name,value) values ('p2pdspeed','512000')"),
+                     QStringLiteral("insert into tOption (name,value) values ('enablep2ptimespeed','1')")}));
 
     // The first failure ends the writing.
     testpeer::Faults f;
@@ -232,13 +235,14 @@ void TestDownloadSettings::speedLimitsWritten()
     QCOMPARE(sent.size(), 48);
     for (int h = 0; h < 24; ++h) {
         QCOMPARE(sent[2 * h], QStringLiteral("select * from tSpeedLimit where TIMES=%1").arg(h));
-        const QString write =
-            full ? QStringLiteral("update tSpeedLimit set enableupdate=%2,speed=%3 where TIMES=%1")
-                 : QStringLiteral("insert into tSpeedLimit (TIMES,enableupdate,speed) values (%1,%2,%3)");
+        const QString write = full
+            ? QStringLiteral("update tSpeedLimit set enableupdate=%2,speed=%3 where TIMES=%1")
+            : QStringLiteral("insert into tSpeedLimit (TIMES,enableupdate,speed) values (%1,%2,%3)");
         QCOMPARE(sent[2 * h + 1], write.arg(h).arg(h >= 8 ? 1 : 0).arg(1024 * h));
     }
     const QVector<QVariantList> rows = m_cafe.console().query(
-        Service::GameManager, QStringLiteral("select TIMES,enableupdate,speed from tSpeedLimit order by TIMES"));
+        Service::GameManager,
+        QStringLiteral("select TIMES,enableupdate,speed from tSpeedLimit order by TIMES"));
     QCOMPARE(rows.size(), 24);
     QCOMPARE(rows[9], (QVariantList{9, 1, 9216}));
 }
@@ -247,14 +251,16 @@ void TestDownloadSettings::speedLimitHourRefused()
 {
     testpeer::Faults f;
     f.errorStatus = 8;
-    f.when = [](const Request &r) { return r.sql == QLatin1String("select * from tSpeedLimit where TIMES=7"); };
+    f.when = [](const Request &r) {
+        return r.sql == QLatin1String("select * from tSpeedLimit where TIMES=7");
+    };
     m_cafe.console().setFaults(Service::GameManager, PeerPort::Db, f);
     SpeedLimitDay day;
     SrcDataAccess access;
     // The other 23 hours are written; the skipped one is reported.
     QCOMPARE(access.setSpeedLimits(day), 1);
-    const QVector<QVariantList> rows =
-        m_cafe.console().query(Service::GameManager, QStringLiteral("select TIMES from tSpeedLimit order by TIMES"));
+    const QVector<QVariantList> rows = m_cafe.console().query(
+        Service::GameManager, QStringLiteral("select TIMES from tSpeedLimit order by TIMES"));
     QCOMPARE(rows.size(), 23);
     for (const QVariantList &row : rows)
         QVERIFY(row[0].toInt() != 7);
@@ -270,12 +276,11 @@ void TestDownloadSettings::speedLimitConnectionLost()
     SpeedLimitDay day;
     SrcDataAccess access;
     QCOMPARE(access.setSpeedLimits(day), -1);
-    const QVector<QVariantList> rows =
-        m_cafe.console().query(Service::GameManager, QStringLiteral("select TIMES from tSpeedLimit order by TIMES"));
+    const QVector<QVariantList> rows = m_cafe.console().query(
+        Service::GameManager, QStringLiteral("select TIMES from tSpeedLimit order by TIMES"));
     QCOMPARE(rows.size(), 12);
     QCOMPARE(rows.last()[0].toInt(), 11);
 }
-
 
 QTEST_GUILESS_MAIN(TestDownloadSettings)
 #include "tst_downloadsettings.moc"

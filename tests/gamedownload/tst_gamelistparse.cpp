@@ -74,8 +74,9 @@ void TestGameListParse::init()
 
 void TestGameListParse::recordsFromTheList()
 {
-    maker::publish(maker::blob(kTypes, {{30001, 77, QStringLiteral("英雄联盟"), 900, 0, kNow - 10, 3ull << 32},
-                                        {30002, 80, QStringLiteral("魔兽WAR3"), 100, 1, 0, 5}}));
+    maker::publish(maker::blob(kTypes,
+                               {{30001, 77, QStringLiteral("英雄联盟"), 900, 0, kNow - 10, 3ull << 32},
+                                {30002, 80, QStringLiteral("魔兽WAR3"), 100, 1, 0, 5}}));
     GameTypeMap types;
     GameMap games;
     GameIdList ranking;
@@ -107,7 +108,8 @@ void TestGameListParse::unknownAndNamelessCategories()
     // Category 78 comes without a name and 79 is unknown: 78 keeps its entry
     // and its games, the game of 79 gets no record and no ranking place.
     maker::publish(maker::blob({{77, QStringLiteral("网游"), 0}, {78, QString(), 0}},
-                               {{30001, 77, QStringLiteral("a"), 5}, {30002, 78, QStringLiteral("b"), 6},
+                               {{30001, 77, QStringLiteral("a"), 5},
+                                {30002, 78, QStringLiteral("b"), 6},
                                 {30003, 79, QStringLiteral("c"), 7}}));
     ParseGameList(types, games, ranking);
     QCOMPARE(keys(games), (QVector<quint32>{30001, 30002}));
@@ -139,11 +141,12 @@ void TestGameListParse::rankingIsStableByPopularity()
 
 void TestGameListParse::listedCounters()
 {
-    maker::publish(maker::blob(kTypes, {{30001, 77, QStringLiteral("a"), 1, 0, kNow - 100, 1000},
-                                        {30002, 77, QStringLiteral("b"), 1, 0, kNow - 604801, 2000},
-                                        {30003, 77, QStringLiteral("c"), 1, 1, kNow, 4000},
-                                        {30004, 77, QStringLiteral("d"), 1, 0, 0, 8000},
-                                        {30005, 80, QStringLiteral("e"), 1, 0, kNow, 16000}}));
+    maker::publish(maker::blob(kTypes,
+                               {{30001, 77, QStringLiteral("a"), 1, 0, kNow - 100, 1000},
+                                {30002, 77, QStringLiteral("b"), 1, 0, kNow - 604801, 2000},
+                                {30003, 77, QStringLiteral("c"), 1, 1, kNow, 4000},
+                                {30004, 77, QStringLiteral("d"), 1, 0, 0, 8000},
+                                {30005, 80, QStringLiteral("e"), 1, 0, kNow, 16000}}));
     GameTypeMap types;
     GameMap games;
     GameIdList ranking;
@@ -187,7 +190,8 @@ void TestGameListParse::parserReusesAnUnchangedList()
 
     // A category's flag changes the records built from the same list.
     types[77].tshow = false;
-    maker::publish(maker::blob({{77, QStringLiteral("网络游戏"), 0}}, {{30001, 77, QStringLiteral("天涯明月刀"), 3}}));
+    maker::publish(
+        maker::blob({{77, QStringLiteral("网络游戏"), 0}}, {{30001, 77, QStringLiteral("天涯明月刀"), 3}}));
     parser.parse(types, second, ranking, kNow);
     QVERIFY(!second.value(30001).categoryShown);
 }
@@ -204,10 +208,16 @@ void TestGameListParse::stateNames()
 void TestGameListParse::initialsForManyNames()
 {
     // One encoder for a run of names gives what the one-off conversion gives.
-    const QStringList names = {QStringLiteral("英雄联盟"), QStringLiteral("魔兽WAR3"), QString(),
-                               QStringLiteral("Dota 2"), QStringLiteral("ドラゴン"), QStringLiteral("剑网3 \U0001F600"),
-                               QStringLiteral("半") + QChar(0xD83D), QStringLiteral("天涯明月刀"),
-                               QChar(0xDE00) + QStringLiteral("龙"), QStringLiteral("€欧元")};
+    const QStringList names = {QStringLiteral("英雄联盟"),
+                               QStringLiteral("魔兽WAR3"),
+                               QString(),
+                               QStringLiteral("Dota 2"),
+                               QStringLiteral("ドラゴン"),
+                               QStringLiteral("剑网3 \U0001F600"),
+                               QStringLiteral("半") + QChar(0xD83D),
+                               QStringLiteral("天涯明月刀"),
+                               QChar(0xDE00) + QStringLiteral("龙"),
+                               QStringLiteral("€欧元")};
     NameInitials initials;
     for (const QString &name : names)
         QCOMPARE(initials.of(name), QString::fromUtf8(GetPinyinInitials(name)));
@@ -221,16 +231,19 @@ void TestGameListParse::mergeRows_data()
     QTest::addColumn<QString>("initials");
     QTest::addColumn<bool>("shown");
 
-    QTest::newRow("central game, downver 0: dropped") << row(12345, QStringLiteral("本地名"), 0) << false
-                                                      << QStringLiteral("剑网三") << QStringLiteral("jws") << true;
-    QTest::newRow("central game, downver 3: merged") << row(12345, QStringLiteral("本地名"), 3) << true
-                                                     << QStringLiteral("本地名") << QStringLiteral("jws") << true;
-    QTest::newRow("custom game, downver 0: added") << row(10000, QStringLiteral("网吧工具"), 0) << true
-                                                   << QStringLiteral("网吧工具") << QStringLiteral("wbgj") << true;
-    QTest::newRow("unlisted game with a version") << row(23456, QStringLiteral("老游戏"), 1) << true
-                                                  << QStringLiteral("老游戏") << QString() << false;
-    QTest::newRow("unlisted game without a version") << row(23456, QStringLiteral("老游戏"), 0) << false
-                                                     << QString() << QString() << false;
+    QTest::newRow("central game, downver 0: dropped")
+        << row(12345, QStringLiteral("本地名"), 0) << false << QStringLiteral("剑网三")
+        << QStringLiteral("jws") << true;
+    QTest::newRow("central game, downver 3: merged")
+        << row(12345, QStringLiteral("本地名"), 3) << true << QStringLiteral("本地名")
+        << QStringLiteral("jws") << true;
+    QTest::newRow("custom game, downver 0: added")
+        << row(10000, QStringLiteral("网吧工具"), 0) << true << QStringLiteral("网吧工具")
+        << QStringLiteral("wbgj") << true;
+    QTest::newRow("unlisted game with a version")
+        << row(23456, QStringLiteral("老游戏"), 1) << true << QStringLiteral("老游戏") << QString() << false;
+    QTest::newRow("unlisted game without a version")
+        << row(23456, QStringLiteral("老游戏"), 0) << false << QString() << QString() << false;
 }
 
 void TestGameListParse::mergeRows()

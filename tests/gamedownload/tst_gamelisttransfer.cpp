@@ -47,8 +47,8 @@ QByteArray md5(const QByteArray &bytes)
 
 bool isTransfer(const Request &r, quint32 command)
 {
-    return r.portId == testpeer::PortId{Service::GameManager, PortKind::Extern} && r.command == command &&
-           r.flag == 6;
+    return r.portId == testpeer::PortId{Service::GameManager, PortKind::Extern} && r.command == command
+        && r.flag == 6;
 }
 
 testpeer::RequestMatch command(quint32 c)
@@ -261,11 +261,8 @@ void TestGameListTransfer::lostKeepaliveReconnectsAtNextCycle()
 
     m_cafe.console().dropConnections(Service::GameManager, PortKind::Extern);
     // The next cycle connects anew.
-    QVERIFY(m_cafe.console().waitForRequests(1,
-                                             [first](const Request &r) {
-                                                 return isTransfer(r, 21) && r.connectionId != first;
-                                             },
-                                             kWaitMs));
+    QVERIFY(m_cafe.console().waitForRequests(
+        1, [first](const Request &r) { return isTransfer(r, 21) && r.connectionId != first; }, kWaitMs));
     QCOMPARE(m_recorder->data, 1);
 }
 

@@ -180,9 +180,10 @@ void TestGameTasks::p2pQueue()
     QVERIFY(m_cafe.startLinks());
     P2PTask later = p2p(30001, 3, 300, 4999);
     later.type = 1;
-    m_cafe.queues(0).setP2PQueue(123456, {p2p(30001, 0, 100), p2p(30002, 0xFE000000u, 50), later,
-                                          p2p(39999, 4, 7)});
-    GameMap games{{30001, game(30001, GameRecord::kNotDownloaded)}, {30002, game(30002, GameRecord::kPresent)},
+    m_cafe.queues(0).setP2PQueue(123456,
+                                 {p2p(30001, 0, 100), p2p(30002, 0xFE000000u, 50), later, p2p(39999, 4, 7)});
+    GameMap games{{30001, game(30001, GameRecord::kNotDownloaded)},
+                  {30002, game(30002, GameRecord::kPresent)},
                   {30003, game(30003, GameRecord::kNotDownloaded)}};
     SrcDataAccess access;
     quint32 send = 0;

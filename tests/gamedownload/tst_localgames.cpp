@@ -64,9 +64,9 @@ void TestLocalGames::localTablePaging()
     const QString select = QStringLiteral(
         "select GID,gname,downpath,downver,syncpath,syncver,autoupdate,gfirstdowntime,gupdatetime,gsize,"
         "gparameter,gprogress,grungame,glastclicktime,svrclick,svrclick2 from tGameList limit ");
-    QCOMPARE(m_cafe.statements(0), (QStringList{QStringLiteral("select count(*) from tGameList"),
-                                                select + QStringLiteral("0,100"), select + QStringLiteral("100,100"),
-                                                select + QStringLiteral("200,100")}));
+    QCOMPARE(m_cafe.statements(0),
+             (QStringList{QStringLiteral("select count(*) from tGameList"), select + QStringLiteral("0,100"),
+                          select + QStringLiteral("100,100"), select + QStringLiteral("200,100")}));
     // Rows with a version are present (their names and sizes read), the others untouched.
     QCOMPARE(games.size(), 250);
     const GameRecord odd = games.value(20002);
@@ -130,11 +130,12 @@ void TestLocalGames::serverGamesFromTheirOwnTables()
 {
     QString error;
     QVERIFY2(m_cafe.setUp({kConsole, kSecond}, &error), qPrintable(error));
-    QVERIFY2(testpeer::gamemgr::addGames(m_cafe.peer(1),
-                                         {gameRow(30001, QStringLiteral("副本一"), 5, 2048, QStringLiteral("G:\\a")),
-                                          gameRow(30002, QStringLiteral("副本二"), 0, 0),
-                                          gameRow(30003, QStringLiteral("不在总表"), 2, 10)},
-                                         &error),
+    QVERIFY2(testpeer::gamemgr::addGames(
+                 m_cafe.peer(1),
+                 {gameRow(30001, QStringLiteral("副本一"), 5, 2048, QStringLiteral("G:\\a")),
+                  gameRow(30002, QStringLiteral("副本二"), 0, 0),
+                  gameRow(30003, QStringLiteral("不在总表"), 2, 10)},
+                 &error),
              qPrintable(error));
     GameMap games;
     for (quint32 gid : {30001u, 30002u, 30004u}) {
@@ -164,8 +165,9 @@ void TestLocalGames::updateGameQuotesTexts()
 {
     QString error;
     QVERIFY2(m_cafe.setUp({kConsole}, &error), qPrintable(error));
-    QVERIFY2(testpeer::gamemgr::addGames(m_cafe.console(), {gameRow(30001, QStringLiteral("旧名"), 1, 1)}, &error),
-             qPrintable(error));
+    QVERIFY2(
+        testpeer::gamemgr::addGames(m_cafe.console(), {gameRow(30001, QStringLiteral("旧名"), 1, 1)}, &error),
+        qPrintable(error));
     GameRecord g;
     g.gid = 30001;
     g.gname = QStringLiteral("Tom's 游戏");
@@ -181,10 +183,11 @@ void TestLocalGames::updateGameQuotesTexts()
     SrcDataAccess access;
     QString text;
     QCOMPARE(access.updateGame(g, text), 0);
-    QCOMPARE(m_cafe.statements(0).last(),
-             QStringLiteral("update tGameList set gname='Tom''s 游戏',downpath='D:\\it''s',downver=7,autoupdate=1,"
-                            "gfirstdowntime=11,gupdatetime=12,gsize=1024,gparameter='-a ''1''',gprogress='50''',"
-                            "grungame='run.exe' where GID=30001"));
+    QCOMPARE(
+        m_cafe.statements(0).last(),
+        QStringLiteral("update tGameList set gname='Tom''s 游戏',downpath='D:\\it''s',downver=7,autoupdate=1,"
+                       "gfirstdowntime=11,gupdatetime=12,gsize=1024,gparameter='-a ''1''',gprogress='50''',"
+                       "grungame='run.exe' where GID=30001"));
     const QVector<QVariantList> stored =
         m_cafe.console().query(testpeer::Service::GameManager,
                                QStringLiteral("select gname,downpath,gsize,gparameter from tGameList"));
@@ -207,7 +210,6 @@ void TestLocalGames::updateGameQuotesTexts()
     QCOMPARE(access.updateGame(g, text), -1);
     QCOMPARE(m_cafe.statements(0).size(), sent);
 }
-
 
 QTEST_GUILESS_MAIN(TestLocalGames)
 #include "tst_localgames.moc"
