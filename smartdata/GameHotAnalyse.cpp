@@ -16,7 +16,9 @@ GameHotAnalyse::GameHotAnalyse(QWidget *parent)
 {
     ui->setupUi(this);
     ui->table->setTableModel(m_model);
-    ui->table->setItemDelegate(new LineDelegate(ui->table, true));
+    auto *delegate = new LineDelegate(ui->table, true);
+    delegate->setParent(ui->table);
+    ui->table->setItemDelegate(delegate);
     QFont headerFont = ui->table->horizontalHeader()->font();
     headerFont.setLetterSpacing(QFont::PercentageSpacing, 120);
     ui->table->horizontalHeader()->setFont(headerFont);

@@ -11,6 +11,7 @@ HardwareLineDelegate::HardwareLineDelegate(QTableView *view, HardwareList *)
     : LineDelegate(view, true)
     , m_button(QStringLiteral(":/window/images/window/button.png"))
 {
+    setParent(view);
 }
 
 QRect HardwareLineDelegate::buttonRect(const QRect &cell)

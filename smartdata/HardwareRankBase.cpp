@@ -24,7 +24,9 @@ void HardwareRankBase::setUpView(RankListModel *model, VnAbstractTableView *tabl
     m_evaluate = evaluate;
     m_back = back;
     table->setTableModel(model);
-    table->setItemDelegate(new LineDelegate(table, false));
+    auto *delegate = new LineDelegate(table, false);
+    delegate->setParent(table);
+    table->setItemDelegate(delegate);
     table->setFocusPolicy(Qt::NoFocus);
     table->horizontalHeader()->hide();
     table->setContextMenuPolicy(Qt::CustomContextMenu);

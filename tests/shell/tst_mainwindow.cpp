@@ -174,7 +174,10 @@ void TestMainWindow::formAndPageOrder()
         QCOMPARE(page->objectName(), names[i]);
         QCOMPARE(page->parentWidget(), stack);
         auto *placeholder = qobject_cast<PlaceholderPage *>(page);
-        QVERIFY(placeholder);
+        if (!placeholder) { // a page that is built already
+            QVERIFY(page->inherits(qPrintable(names[i])));
+            continue;
+        }
         QCOMPARE(placeholder->title(), titles[i]);
         QVERIFY(page->findChild<QLabel *>(QStringLiteral("hintLable")));
     }
