@@ -156,6 +156,7 @@ void OccupancyAnalyse::bulidChart()
     m_dots->setMarkerSize(6);
     m_dots->setColor(kLineColour);
     m_dots->setBrush(QBrush(kLineColour, Qt::SolidPattern));
+    m_dots->setBorderColor(kLineColour); // the theme's border would be white
 
     m_centres = new QScatterSeries;
     m_centres->setObjectName(QStringLiteral("dotCentres"));
@@ -163,6 +164,7 @@ void OccupancyAnalyse::bulidChart()
     m_centres->setMarkerSize(4);
     m_centres->setColor(Qt::white);
     m_centres->setBrush(QBrush(Qt::white, Qt::SolidPattern));
+    m_centres->setBorderColor(Qt::white);
 
     m_marker = new QLineSeries;
     m_marker->setObjectName(QStringLiteral("markerLine"));
