@@ -17,7 +17,7 @@ CPUAnalyse::~CPUAnalyse()
     delete ui;
 }
 
-QString CPUAnalyse::cpuQueryName(std::shared_ptr<HardwareRecord> record)
+QString CPUAnalyse::cpuQueryName(std::shared_ptr<const HardwareRecord> record)
 {
     machine = record;
     m_cpuText = record ? rankquery::shownText(record->changecpu, record->cpu) : QString();

@@ -20,8 +20,8 @@ public:
 
     // The machine's CPU as query text ("intel|core|i5|4590"); empty when its
     // name gives no parts.
-    QString cpuQueryName(std::shared_ptr<HardwareRecord> machine);
-    QString queryName(std::shared_ptr<HardwareRecord> machine) override { return cpuQueryName(machine); }
+    QString cpuQueryName(std::shared_ptr<const HardwareRecord> machine);
+    QString queryName(std::shared_ptr<const HardwareRecord> machine) override { return cpuQueryName(machine); }
 
     QString cpuText() const { return m_cpuText; }
     QStringList parts() const { return m_parts; }

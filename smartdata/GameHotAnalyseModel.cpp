@@ -26,7 +26,7 @@ const ColumnMap &GameHotAnalyseModel::columnMap()
 }
 
 GameHotAnalyseModel::GameHotAnalyseModel(QObject *parent)
-    : QAbstractTableModel(parent)
+    : TableModelBase(columnMap(), parent)
 {
 }
 
@@ -39,21 +39,33 @@ void GameHotAnalyseModel::setGames(const QVector<HotGame> &games, const Category
             m_games.append(game);
     }
     m_categories = categories;
-    const QVector<HotGame> shown = hotgames::rank(m_games, m_order);
-
-    // Ten rows always: announce the rows whose content changed, nothing else.
     const QVector<HotGame> old = m_shown;
-    m_shown = shown;
+    showRanked(hotgames::rank(m_games, m_order));
+    // Ten rows always: announce the rows whose content changed, nothing else.
+    for (int row = 0; row < hotgames::kShownGames;) {
+        const auto differs = [&](int r) {
+            const bool hadOld = r < old.size();
+            const bool hasNew = r < m_shown.size();
+            return hadOld != hasNew || (hasNew && !sameRow(old[r], m_shown[r], oldNames, m_categories));
+        };
+        if (!differs(row)) {
+            ++row;
+            continue;
+        }
+        const int first = row;
+        while (row < hotgames::kShownGames && differs(row))
+            ++row;
+        emit dataChanged(index(first, 0), index(row - 1, ColumnCount - 1));
+    }
+    emit refreshSelect();
+}
+
+void GameHotAnalyseModel::showRanked(QVector<HotGame> shown)
+{
+    m_shown = std::move(shown);
     m_rowIndex.clear();
     for (int row = 0; row < m_shown.size(); ++row)
         m_rowIndex.insert(m_shown[row].gid, row);
-    for (int row = 0; row < hotgames::kShownGames; ++row) {
-        const bool hadOld = row < old.size();
-        const bool hasNew = row < m_shown.size();
-        if (hadOld != hasNew || (hasNew && !sameRow(old[row], m_shown[row], oldNames, m_categories)))
-            emit dataChanged(index(row, 0), index(row, ColumnCount - 1));
-    }
-    emit refreshSelect();
 }
 
 quint32 GameHotAnalyseModel::gameId(int row) const
@@ -66,28 +78,24 @@ int GameHotAnalyseModel::rowCount(const QModelIndex &parent) const
     return parent.isValid() ? 0 : hotgames::kShownGames;
 }
 
-int GameHotAnalyseModel::columnCount(const QModelIndex &parent) const
+QVariant GameHotAnalyseModel::cellData(int row, int column, int role) const
 {
-    return parent.isValid() ? 0 : int(columnMap().size());
-}
-
-QVariant GameHotAnalyseModel::data(const QModelIndex &index, int role) const
-{
-    if (!index.isValid() || index.row() < 0 || index.column() < 0 || index.column() >= ColumnCount)
+    if (role == Qt::TextAlignmentRole || row >= m_shown.size())
+        return QVariant(); // the column's alignment; rows past the last game stay empty
+    const HotGame &game = m_shown[row];
+    switch (role) {
+    case cellmarkup::PlainTextRole:
+        return column == Name || column == Category;
+    case RawValueRole:
+        return column == Popularity ? QVariant(game.svrclick) : QVariant();
+    case Qt::DisplayRole:
+        break;
+    default:
         return QVariant();
-    if (role == Qt::TextAlignmentRole)
-        return columns::alignment(columnMap(), index.column());
-    if (index.row() >= m_shown.size())
-        return QVariant();
-    const HotGame &game = m_shown[index.row()];
-    if (role == cellmarkup::PlainTextRole)
-        return index.column() == Name || index.column() == Category;
-    if (role != Qt::DisplayRole)
-        return QVariant();
-    switch (index.column()) {
+    }
+    switch (column) {
     case Rank:
-        return QStringLiteral("No %1")
-            .arg(m_order == Qt::DescendingOrder ? index.row() + 1 : hotgames::kShownGames - index.row());
+        return QStringLiteral("No %1").arg(m_order == Qt::DescendingOrder ? row + 1 : hotgames::kShownGames - row);
     case Name:
         return game.gname;
     case Category:
@@ -98,9 +106,9 @@ QVariant GameHotAnalyseModel::data(const QModelIndex &index, int role) const
     return QVariant();
 }
 
-QVariant GameHotAnalyseModel::headerData(int section, Qt::Orientation orientation, int role) const
+void GameHotAnalyseModel::permuteRows(const QVector<int> &)
 {
-    return columns::headerData(columnMap(), section, orientation, role);
+    // Rows are places in the ranking: sort() ranks anew instead.
 }
 
 Qt::ItemFlags GameHotAnalyseModel::flags(const QModelIndex &index) const
@@ -109,19 +117,15 @@ Qt::ItemFlags GameHotAnalyseModel::flags(const QModelIndex &index) const
         return Qt::NoItemFlags;
     if (index.column() == Rank)
         return Qt::ItemIsSelectable | Qt::ItemIsEnabled | Qt::ItemIsUserCheckable;
-    return QAbstractTableModel::flags(index);
+    return TableModelBase::flags(index);
 }
 
-void GameHotAnalyseModel::sort(int column, Qt::SortOrder order)
+void GameHotAnalyseModel::sort(int, Qt::SortOrder order)
 {
     if (m_games.isEmpty())
         return;
-    m_sortColumn = column; // the ranking is by popularity whatever the column
     m_order = order;
-    m_shown = hotgames::rank(m_games, m_order);
-    m_rowIndex.clear();
-    for (int row = 0; row < m_shown.size(); ++row)
-        m_rowIndex.insert(m_shown[row].gid, row);
+    showRanked(hotgames::rank(m_games, m_order));
     emit dataChanged(index(0, 0), index(hotgames::kShownGames - 1, ColumnCount - 1));
     emit refreshSelect();
 }

@@ -2,15 +2,14 @@
 
 #include "HotGameRanking.h"
 
-#include "widgets/ColumnRecord.h"
+#include "widgets/TableModelBase.h"
 
-#include <QAbstractTableModel>
 #include <QMap>
 #include <QVector>
 
 // The hot-game table: always ten rows, the listed games by popularity with
 // their rank, name, category and count; rows past the last game stay empty.
-class GameHotAnalyseModel : public QAbstractTableModel
+class GameHotAnalyseModel : public TableModelBase
 {
     Q_OBJECT
 public:
@@ -31,21 +30,24 @@ public:
     Qt::SortOrder sortOrder() const { return m_order; }
 
     int rowCount(const QModelIndex &parent = QModelIndex()) const override;
-    int columnCount(const QModelIndex &parent = QModelIndex()) const override;
-    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
-    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
     Qt::ItemFlags flags(const QModelIndex &index) const override;
+    // The ranking is by popularity whatever the column; the order flips it.
     void sort(int column, Qt::SortOrder order = Qt::AscendingOrder) override;
 
 signals:
     void refreshSelect();
 
+protected:
+    QVariant cellData(int row, int column, int role) const override;
+    void permuteRows(const QVector<int> &order) override;
+
 private:
+    void showRanked(QVector<HotGame> shown);
+
 
     QVector<HotGame> m_games; // every listed game of the last refill
     CategoryNames m_categories;
     QVector<HotGame> m_shown; // the ranked top ten
     QMap<quint32, int> m_rowIndex;
-    int m_sortColumn = Popularity;
     Qt::SortOrder m_order = Qt::DescendingOrder;
 };

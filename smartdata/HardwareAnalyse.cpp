@@ -23,7 +23,7 @@ HardwareAnalyse::~HardwareAnalyse()
     delete ui;
 }
 
-void HardwareAnalyse::showDetail(std::shared_ptr<HardwareRecord> record)
+void HardwareAnalyse::showDetail(std::shared_ptr<const HardwareRecord> record)
 {
     m_detail->setMachine(std::move(record));
     ui->stackedWidget->setCurrentIndex(1);

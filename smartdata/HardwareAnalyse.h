@@ -23,7 +23,7 @@ public:
     ~HardwareAnalyse() override;
 
     // Asks for the machine's rankings and shows them.
-    void showDetail(std::shared_ptr<HardwareRecord> record);
+    void showDetail(std::shared_ptr<const HardwareRecord> record);
 
     HardwareList *list() const { return m_list; }
     HardwareDetail *detail() const { return m_detail; }

@@ -65,7 +65,7 @@ int HardwareDetail::currentTab() const
     return ui->stackedWidget->currentIndex();
 }
 
-void HardwareDetail::setMachine(std::shared_ptr<HardwareRecord> machine)
+void HardwareDetail::setMachine(std::shared_ptr<const HardwareRecord> machine)
 {
     // Whatever was asked for the previous machine is no longer wanted.
     m_post->cancel();

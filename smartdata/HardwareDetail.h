@@ -30,9 +30,9 @@ public:
 
     // Empties both views, asks the rank service for the machine's parts and
     // selects the CPU tab. A name that gives no query text is told in a tip.
-    void setMachine(std::shared_ptr<HardwareRecord> machine);
+    void setMachine(std::shared_ptr<const HardwareRecord> machine);
 
-    std::shared_ptr<HardwareRecord> machine() const { return m_machine; }
+    std::shared_ptr<const HardwareRecord> machine() const { return m_machine; }
     CPUAnalyse *cpuView() const { return m_cpu; }
     VideoCardAnalyse *videoCardView() const { return m_videoCard; }
     WebFormPost *rankPost() const { return m_post; }
@@ -57,7 +57,7 @@ private:
     QList<HardwareRankBase *> views() const;
 
     Ui::HardwareDetail *ui;
-    std::shared_ptr<HardwareRecord> m_machine;
+    std::shared_ptr<const HardwareRecord> m_machine;
     CPUAnalyse *m_cpu;
     VideoCardAnalyse *m_videoCard;
     WebFormPost *m_post;

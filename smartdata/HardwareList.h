@@ -37,7 +37,7 @@ public:
 signals:
     void _thFinished(int erro);
     // The rankings of a row's machine are asked for.
-    void detailRequested(std::shared_ptr<HardwareRecord> record);
+    void detailRequested(std::shared_ptr<const HardwareRecord> record);
 
 public slots:
     void _reloadSection();

@@ -37,7 +37,7 @@ void HardwareRankBase::setUpView(RankListModel *model, VnAbstractTableView *tabl
     table->setShowGrid(false);
     table->setAlternatingRowColors(false);
     table->setSelectionMode(QAbstractItemView::NoSelection);
-    table->setColumnWidths(model->columns());
+    table->setColumnWidths(model->columnMap());
     connect(back, &QPushButton::clicked, this, &HardwareRankBase::backToMachineList);
     // The pointing hand over the button, the arrow elsewhere.
     back->setCursor(Qt::PointingHandCursor);

@@ -29,7 +29,7 @@ public:
     virtual void clearRanks();
     // The query text for the machine's part (kept with the machine); empty
     // when the part's name gives none.
-    virtual QString queryName(std::shared_ptr<HardwareRecord> machine) = 0;
+    virtual QString queryName(std::shared_ptr<const HardwareRecord> machine) = 0;
 
     RankListModel *model() const { return m_model; }
     bool isRanked() const { return m_ranked; }
@@ -50,7 +50,7 @@ protected:
 
     void resizeEvent(QResizeEvent *event) override;
 
-    std::shared_ptr<HardwareRecord> machine;
+    std::shared_ptr<const HardwareRecord> machine;
 
 private:
     rankquery::Part m_part;

@@ -5,8 +5,7 @@
 #include <QColor>
 
 RankListModel::RankListModel(const ColumnMap &columns, QObject *parent)
-    : QAbstractTableModel(parent)
-    , m_columns(columns)
+    : TableModelBase(columns, parent)
 {
 }
 
@@ -29,11 +28,6 @@ int RankListModel::rowCount(const QModelIndex &parent) const
     return parent.isValid() ? 0 : m_rows.size();
 }
 
-int RankListModel::columnCount(const QModelIndex &parent) const
-{
-    return parent.isValid() ? 0 : int(m_columns.size());
-}
-
 QVariant RankListModel::displayText(const RankEntry &row, int column) const
 {
     const bool notRanked = row.sort == rankquery::kNotRanked;
@@ -52,29 +46,30 @@ QVariant RankListModel::displayText(const RankEntry &row, int column) const
     return QVariant();
 }
 
-QVariant RankListModel::data(const QModelIndex &index, int role) const
+QVariant RankListModel::cellData(int row, int column, int role) const
 {
-    if (!index.isValid() || index.row() < 0 || index.row() >= m_rows.size() || index.column() < 0 ||
-        index.column() >= columnCount())
-        return QVariant();
-    const RankEntry &row = m_rows[index.row()];
+    const RankEntry &entry = m_rows[row];
     switch (role) {
     case Qt::DisplayRole:
-        return displayText(row, index.column());
-    case Qt::TextAlignmentRole:
-        return columns::alignment(m_columns, index.column());
+        return displayText(entry, column);
     case Qt::ForegroundRole:
-        return row.current ? QColor(255, 0, 0) : QColor(0, 0, 0);
+        return entry.current ? QColor(255, 0, 0) : QColor(0, 0, 0);
+    case RawValueRole:
+        return column == RankColumn ? QVariant(entry.sort) : column == NameColumn ? QVariant(entry.name) : QVariant();
     case cellmarkup::PlainTextRole:
         // A ranked name from the service, unless the model itself marked it red.
-        return index.column() == NameColumn && !row.current;
+        return column == NameColumn && !entry.current;
     }
     return QVariant();
 }
 
-QVariant RankListModel::headerData(int section, Qt::Orientation orientation, int role) const
+void RankListModel::permuteRows(const QVector<int> &order)
 {
-    return columns::headerData(m_columns, section, orientation, role);
+    QVector<RankEntry> moved;
+    moved.reserve(order.size());
+    for (int row : order)
+        moved.append(m_rows[row]);
+    m_rows = moved;
 }
 
 Qt::ItemFlags RankListModel::flags(const QModelIndex &index) const

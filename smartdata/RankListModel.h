@@ -2,15 +2,15 @@
 
 #include "RankQuery.h"
 
-#include "widgets/ColumnRecord.h"
+#include "widgets/TableModelBase.h"
 
-#include <QAbstractTableModel>
 #include <QVector>
 
 // A hardware ranking table: rank, name and a mark on the machine's own row,
 // which is red; the row of a part that is not ranked says "暂未上榜".
-// Names come from the web service and are shown as plain text.
-class RankListModel : public QAbstractTableModel
+// Names come from the web service and are shown as plain text. The rows stay
+// in the service's order.
+class RankListModel : public TableModelBase
 {
     Q_OBJECT
 public:
@@ -18,23 +18,23 @@ public:
 
     RankListModel(const ColumnMap &columns, QObject *parent = nullptr);
 
-    // Replaces the rows: a new ranking is a new data set.
+    // Replaces the rows: a new ranking is a new data set (one reset), unless it
+    // has as many rows (one change over the table).
     void setRanks(const QVector<RankEntry> &rows);
     QVector<RankEntry> ranks() const { return m_rows; }
-    const ColumnMap &columns() const { return m_columns; }
 
     int rowCount(const QModelIndex &parent = QModelIndex()) const override;
-    int columnCount(const QModelIndex &parent = QModelIndex()) const override;
-    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
-    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
     Qt::ItemFlags flags(const QModelIndex &index) const override;
 
 signals:
     void refreshSelect();
 
+protected:
+    QVariant cellData(int row, int column, int role) const override;
+    void permuteRows(const QVector<int> &order) override;
+
 private:
     QVariant displayText(const RankEntry &row, int column) const;
 
-    const ColumnMap &m_columns;
     QVector<RankEntry> m_rows;
 };

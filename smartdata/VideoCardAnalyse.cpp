@@ -17,7 +17,7 @@ VideoCardAnalyse::~VideoCardAnalyse()
     delete ui;
 }
 
-QString VideoCardAnalyse::gpuQueryName(std::shared_ptr<HardwareRecord> record)
+QString VideoCardAnalyse::gpuQueryName(std::shared_ptr<const HardwareRecord> record)
 {
     machine = record;
     m_gpuText = rankquery::gpuQueryName(record ? rankquery::shownText(record->changevideo, record->video) : QString());

@@ -18,8 +18,8 @@ public:
 
     // The machine's card as query text ("nvidia  gtx 1060 6gb"); empty only
     // for an empty name.
-    QString gpuQueryName(std::shared_ptr<HardwareRecord> machine);
-    QString queryName(std::shared_ptr<HardwareRecord> machine) override { return gpuQueryName(machine); }
+    QString gpuQueryName(std::shared_ptr<const HardwareRecord> machine);
+    QString queryName(std::shared_ptr<const HardwareRecord> machine) override { return gpuQueryName(machine); }
 
     QString gpuText() const { return m_gpuText; }
 

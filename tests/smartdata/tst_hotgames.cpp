@@ -122,13 +122,14 @@ private slots:
         QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
         QSignalSpy reset(&model, &QAbstractItemModel::modelReset);
         model.setGames({game(10001, 5), game(10002, 2), game(10003, 3)}, {}); // rows 1 and 2 swap
-        QCOMPARE(changed.size(), 2);
+        QCOMPARE(changed.size(), 1);
         QCOMPARE(changed[0][0].toModelIndex().row(), 1);
-        QCOMPARE(changed[1][0].toModelIndex().row(), 2);
+        QCOMPARE(changed[0][1].toModelIndex().row(), 2);
         QCOMPARE(reset.size(), 0);
         changed.clear();
         model.setGames({}, {});
-        QCOMPARE(changed.size(), 3);
+        QCOMPARE(changed.size(), 1);
+        QCOMPARE(changed[0][1].toModelIndex().row(), 2);
         QCOMPARE(model.gameCount(), 0);
     }
 
