@@ -17,19 +17,42 @@ std::atomic<MaxOnlineQuery::Query> g_query{&queryService};
 
 } // namespace
 
+// Runs the query on the query thread. Calls in and results out go through Qt's
+// queued slots and signals, so that no object crosses the threads by hand.
+class MaxOnlineWorker : public QObject
+{
+    Q_OBJECT
+public slots:
+    void run()
+    {
+        QString errorText;
+        const int count = g_query.load()(errorText);
+        emit done(count, errorText);
+    }
+
+signals:
+    void done(int count, const QString &errorText);
+};
+
 MaxOnlineQuery::MaxOnlineQuery(QObject *parent)
     : QObject(parent)
     , m_thread(new QThread)
-    , m_worker(new QObject)
 {
+    auto *worker = new MaxOnlineWorker;
+    m_worker = worker;
     m_thread->setObjectName(QStringLiteral("MaxOnlineQuery"));
-    m_worker->moveToThread(m_thread);
-    connect(m_thread, &QThread::finished, m_worker, &QObject::deleteLater);
+    worker->moveToThread(m_thread);
+    connect(m_thread, &QThread::finished, worker, &QObject::deleteLater);
+    connect(worker, &MaxOnlineWorker::done, this, [this](int count, const QString &errorText) {
+        m_busy = false;
+        emit answered(count, errorText);
+    });
     m_thread->start();
 }
 
 MaxOnlineQuery::~MaxOnlineQuery()
 {
+    // A query under way ends first; its answer is dropped with this object.
     m_thread->quit();
     m_thread->wait();
     delete m_thread;
@@ -40,20 +63,7 @@ bool MaxOnlineQuery::request()
     if (m_busy)
         return false;
     m_busy = true;
-    const Query query = g_query.load();
-    // The destructor waits for the thread, so this object outlives the query;
-    // the answer is queued to it and dropped by Qt if it has gone meanwhile.
-    QMetaObject::invokeMethod(m_worker, [this, query] {
-        QString errorText;
-        const int count = query(errorText);
-        QMetaObject::invokeMethod(
-            this,
-            [this, count, errorText] {
-                m_busy = false;
-                emit answered(count, errorText);
-            },
-            Qt::QueuedConnection);
-    }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(m_worker, "run", Qt::QueuedConnection);
     return true;
 }
 
@@ -61,3 +71,5 @@ void MaxOnlineQuery::setQueryForTest(Query query)
 {
     g_query.store(query ? query : &queryService);
 }
+
+#include "MaxOnlineQuery.moc"
