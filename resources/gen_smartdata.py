@@ -1,11 +1,13 @@
 """The smart-data page's pictures (:/AI): the rank tabs, the back button and
-the level gauges of the CPU and graphics-card rankings. Called by generate.py;
-drawn with its canvas in the bundle's look."""
+the level gauges of the CPU and graphics-card rankings, drawn with
+generate.py's kit in the bundle's look. generate.py calls pngs() with itself.
+"""
 
 import math
 
-from generate import (BTN_A, BTN_B, GREY, INK, PALE_GREY, TITLE_B, WHITE, Canvas, Grad,
-                      button_face, text1x)
+# The drawing kit's names used here, taken from generate.py by pngs().
+KIT = ("Canvas", "Grad", "button_face", "text1x",
+       "BTN_A", "BTN_B", "GREY", "INK", "PALE_GREY", "TITLE_B", "WHITE")
 
 AI = "AI/images/AI/"
 
@@ -55,7 +57,9 @@ def ai_level(part, level):
     return text1x(img, cx, 272, name + "性能等级", 15, GREY)
 
 
-def pngs():
+def pngs(kit):
+    """(resource path, drawing) pairs in bundle order; kit is generate.py."""
+    globals().update({name: getattr(kit, name) for name in KIT})
     return [
         (AI + "button-pressed.png", lambda: ai_tab(True)),
         (AI + "button-normal.png", lambda: ai_tab(False)),

@@ -5,6 +5,9 @@
 #include "smartdata/BigAIPage.h"
 #include "smartdata/OccupancyAnalyse.h"
 
+#include "monitor/adradar/AdRadarPage.h"
+#include "monitor/pcmonitor/PcMonitorPage.h"
+
 #include <QStringLiteral>
 
 MainPages createMainPages(QWidget *parent)
@@ -13,7 +16,7 @@ MainPages createMainPages(QWidget *parent)
     pages.srcShow = new PlaceholderPage(QStringLiteral("SrcShowPage"), QStringLiteral("游戏下载"), parent);
     OccupancyAnalyse::setUserIdSource([] { return g_userId; });
     pages.bigAI = new BigAIPage(parent);
-    pages.adRadar = new PlaceholderPage(QStringLiteral("AdRadarPage"), QStringLiteral("广告雷达"), parent);
-    pages.pcMonitor = new PlaceholderPage(QStringLiteral("PcMonitorPage"), QStringLiteral("疑似故障"), parent);
+    pages.adRadar = new AdRadarPage(parent);
+    pages.pcMonitor = new PcMonitorPage(parent);
     return pages;
 }

@@ -176,12 +176,11 @@ void TestMainWindow::formAndPageOrder()
         QWidget *page = stack->widget(i);
         QCOMPARE(page->objectName(), names[i]);
         QCOMPARE(page->parentWidget(), stack);
-        auto *placeholder = qobject_cast<PlaceholderPage *>(page);
-        if (!placeholder) { // a page that is built already
+        // The pages not built yet stand in under their titles.
+        if (auto *placeholder = qobject_cast<PlaceholderPage *>(page))
+            QCOMPARE(placeholder->title(), titles[i]);
+        else
             QVERIFY(page->inherits(qPrintable(names[i])));
-            continue;
-        }
-        QCOMPARE(placeholder->title(), titles[i]);
         QVERIFY(page->findChild<QLabel *>(QStringLiteral("hintLable")));
     }
 
