@@ -3,6 +3,7 @@
 #include "CLogger.h"
 #include "PacketHeader.h"
 #include "SocketPrimitives.h"
+#include "platform/IPv4.h"
 #include "platform/Socket.h"
 
 #include <QtEndian>
@@ -12,14 +13,6 @@ namespace {
 constexpr int kLengthOffset = 4;
 
 std::atomic<int> g_keepaliveMs{NetWorkImp::kDefaultKeepaliveMs};
-
-QString dottedAddress(quint32 address)
-{
-    if (address == 0)
-        return QString();
-    return QString::asprintf("%u.%u.%u.%u", address & 0xFFu, (address >> 8) & 0xFFu,
-                             (address >> 16) & 0xFFu, (address >> 24) & 0xFFu);
-}
 
 } // namespace
 
@@ -73,7 +66,7 @@ bool NetWorkImp::Connect(const QString &serverName, quint32 address, quint16 por
 
     liblog::CLogger::Log(liblog::g_logger, liblog::Info,
                          QStringLiteral("start connect server[%1] [%2:%3] success.")
-                             .arg(serverName, dottedAddress(address))
+                             .arg(serverName, platform::formatIPv4(address, platform::ZeroAddress::Empty))
                              .arg(qFromBigEndian(portNet)));
     return true;
 }

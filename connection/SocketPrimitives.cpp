@@ -1,5 +1,6 @@
 #include "SocketPrimitives.h"
 
+#include "platform/IPv4.h"
 #include "platform/LocalAddresses.h"
 #include "platform/Socket.h"
 
@@ -8,7 +9,6 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
 
 namespace {
@@ -150,8 +150,7 @@ int ConnectHost(const QString &address, quint16 port, int timeoutSeconds)
 {
     if (address.isNull() || port == 0)
         return -1;
-    const QByteArray narrow = address.toLocal8Bit();
-    const quint32 addr = platform::parseIPv4(narrow.constData());
+    const quint32 addr = platform::parseIPv4(address);
     if (addr == platform::kAddressNone)
         return -1;
     return connectTo(addr, qToBigEndian(port), static_cast<qint64>(timeoutSeconds) * 1000);
@@ -208,12 +207,10 @@ char16_t *IpToString(quint32 addr, char16_t *buffer, quint32 bufferUnits)
 {
     if (addr == 0 || !buffer || bufferUnits == 0)
         return buffer;
-    char text[16];
-    const int len = std::snprintf(text, sizeof text, "%u.%u.%u.%u", addr & 0xFFu, (addr >> 8) & 0xFFu,
-                                  (addr >> 16) & 0xFFu, (addr >> 24) & 0xFFu);
-    const quint32 n = std::min<quint32>(static_cast<quint32>(len), bufferUnits - 1);
+    const QString text = platform::formatIPv4(addr);
+    const quint32 n = std::min<quint32>(static_cast<quint32>(text.size()), bufferUnits - 1);
     for (quint32 i = 0; i < n; ++i)
-        buffer[i] = static_cast<char16_t>(text[i]);
+        buffer[i] = static_cast<char16_t>(text.at(int(i)).unicode());
     buffer[n] = 0;
     return buffer;
 }

@@ -4,6 +4,7 @@
 #include "LoginStep.h"
 #include "PasswordVault.h"
 #include "Ui_LoginDownDlg.h"
+#include "platform/IPv4.h"
 
 #include <QCheckBox>
 #include <QCursor>
@@ -18,6 +19,7 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QRegularExpressionValidator>
+#include <QStringList>
 
 namespace {
 
@@ -31,6 +33,23 @@ bool isDecimal(const QString &text)
             return false;
     }
     return true;
+}
+
+// Four decimal parts of at most 255, one of them written with a leading zero:
+// the one way an address the operator means can fail the strict rule.
+bool hasLeadingZeroPart(const QString &text)
+{
+    const QStringList parts = text.split(QLatin1Char('.'), Qt::KeepEmptyParts);
+    if (parts.size() != 4)
+        return false;
+    bool leadingZero = false;
+    for (const QString &part : parts) {
+        bool ok = false;
+        if (part.isEmpty() || !isDecimal(part) || part.toULongLong(&ok) > 255 || !ok)
+            return false;
+        leadingZero = leadingZero || (part.size() > 1 && part.startsWith(QLatin1Char('0')));
+    }
+    return leadingZero;
 }
 
 } // namespace
@@ -120,15 +139,7 @@ void LoginDownDlg::init()
 
 bool LoginDownDlg::isAddressValid() const
 {
-    const QStringList parts = m_form->lineEdit_addr->text().split(QLatin1Char('.'), Qt::KeepEmptyParts);
-    if (parts.size() != 4)
-        return false;
-    for (const QString &part : parts) {
-        bool ok = false;
-        if (part.isEmpty() || !isDecimal(part) || part.toULongLong(&ok) > 255 || !ok)
-            return false;
-    }
-    return true;
+    return platform::parseIPv4(m_form->lineEdit_addr->text(), nullptr);
 }
 
 void LoginDownDlg::showTip(const QString &text)
@@ -150,7 +161,8 @@ void LoginDownDlg::onLoginDown()
         return;
     }
     if (!isAddressValid()) {
-        showTip(QStringLiteral("输入控制台地址非法!"));
+        showTip(hasLeadingZeroPart(address) ? QStringLiteral("输入控制台地址非法,各段不能有前导0!")
+                                            : QStringLiteral("输入控制台地址非法!"));
         return;
     }
     if (loginstep::isRefusedOnUpdateServer(address)) {

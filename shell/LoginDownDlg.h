@@ -17,7 +17,8 @@ public:
     explicit LoginDownDlg(QWidget *parent = nullptr);
     ~LoginDownDlg() override;
 
-    // Whether the address box holds four dot-separated decimal parts of at most 255.
+    // Whether the address box holds four dot-separated decimal parts of at most
+    // 255 without leading zeros (the one address rule, platform::parseIPv4).
     bool isAddressValid() const;
     // Puts the text into the tip line and shows it.
     void showTip(const QString &text);

@@ -68,7 +68,7 @@ void setDialogRunnerForTest(DialogRunner runner)
 
 bool isRefusedOnUpdateServer(const QString &address)
 {
-    const quint32 value = platform::parseIPv4(address.toLatin1().constData());
+    const quint32 value = platform::parseIPv4(address);
     return IsLocalAddress(value, true) && platform::isUpdateServerInstalled();
 }
 

@@ -206,7 +206,10 @@ void TestLoginDownDlg::addressRule_data()
     QTest::newRow("plain") << QStringLiteral("192.168.0.1") << true;
     QTest::newRow("zeros") << QStringLiteral("0.0.0.0") << true;
     QTest::newRow("255") << QStringLiteral("255.255.255.255") << true;
-    QTest::newRow("leading zeros") << QStringLiteral("010.001.000.009") << true;
+    // inet_addr would read these as octal and reach another host.
+    QTest::newRow("leading zeros") << QStringLiteral("010.001.000.009") << false;
+    QTest::newRow("one leading zero") << QStringLiteral("192.168.1.010") << false;
+    QTest::newRow("double zero") << QStringLiteral("10.00.0.1") << false;
     QTest::newRow("256") << QStringLiteral("1.2.3.256") << false;
     QTest::newRow("three parts") << QStringLiteral("1.2.3") << false;
     QTest::newRow("five parts") << QStringLiteral("1.2.3.4.5") << false;

@@ -256,6 +256,8 @@ void TestLoginStep::dialogChecksBeforeLogin_data()
                                  << QStringLiteral("输入控制台地址非法!");
     QTest::newRow("empty last part") << QStringLiteral("127.10.1.") << QStringLiteral("pw") << true
                                      << QStringLiteral("输入控制台地址非法!");
+    QTest::newRow("leading zero") << QStringLiteral("127.10.1.01") << QStringLiteral("pw") << false
+                                  << QStringLiteral("输入控制台地址非法,各段不能有前导0!");
     QTest::newRow("update server here") << kConsole << QString() << true
                                         << QStringLiteral("不能在柏岭更新服务器上运行柏岭助手!");
     QTest::newRow("no password") << kConsole << QString() << false
