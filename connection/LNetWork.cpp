@@ -235,24 +235,12 @@ int LNetWork::connectOn(int channel, const QString &server, int serviceId)
 
 int LNetWork::dbPort(int serviceId)
 {
-    switch (serviceId) {
-    case int(ServiceId::VService): return ReadConfigInt(ConfigKey::VServiceDbPort);
-    case int(ServiceId::VDiskless): return ReadConfigInt(ConfigKey::VDisklessDbPort);
-    case int(ServiceId::VGameMgr): return ReadConfigInt(ConfigKey::VGameMgrDbPort);
-    case int(ServiceId::VSafeCenter): return ReadConfigInt(ConfigKey::VSafeCenterDbPort);
-    default: return 0;
-    }
+    return ConfiguredServicePort(serviceId, PortKind::DbtPort);
 }
 
 int LNetWork::externPort(int serviceId)
 {
-    switch (serviceId) {
-    case int(ServiceId::VService): return ReadConfigInt(ConfigKey::VServiceExternPort);
-    case int(ServiceId::VDiskless): return ReadConfigInt(ConfigKey::VDisklessExternPort);
-    case int(ServiceId::VGameMgr): return ReadConfigInt(ConfigKey::VGameMgrExternPort);
-    case int(ServiceId::VSafeCenter): return ReadConfigInt(ConfigKey::VSafeCenterExternPort);
-    default: return 0;
-    }
+    return ConfiguredServicePort(serviceId, PortKind::ExterntPort);
 }
 
 QByteArray LNetWork::queryConsole(const QString &address, const QString &sql)

@@ -7,6 +7,7 @@
 #include "SocketPrimitives.h"
 #include "SqlPacket.h"
 #include "platform/Event.h"
+#include "platform/IPv4.h"
 #include "platform/Socket.h"
 
 #include <QtEndian>
@@ -22,19 +23,6 @@ const quint8 kEveryServer[] = {quint8(ServiceId::VService), quint8(ServiceId::VG
 
 std::atomic<int> g_tickMs{NetWorkMgr::kDefaultTickMs};
 std::atomic<int> g_listMaxAgeMs{NetWorkMgr::kDefaultListMaxAgeMs};
-
-QString dottedAddress(quint32 address)
-{
-    if (address == 0)
-        return QString();
-    return QString::asprintf("%u.%u.%u.%u", address & 0xFFu, (address >> 8) & 0xFFu,
-                             (address >> 16) & 0xFFu, (address >> 24) & 0xFFu);
-}
-
-quint32 parseAddress(const QString &text)
-{
-    return platform::parseIPv4(text.toLocal8Bit().constData());
-}
 
 } // namespace
 
@@ -66,7 +54,7 @@ int NetWorkMgr::Init()
         return -2;
     ResolveSRWLockApi();
     m_consolePort = qToBigEndian(ServicePort(ReadConfigInt(ConfigKey::VServiceDbPort)));
-    m_consoleAddress = parseAddress(ReadConfigString(ConfigKey::ServerIp, kConfigTextUnits));
+    m_consoleAddress = platform::parseIPv4(ReadConfigString(ConfigKey::ServerIp, kConfigTextUnits));
     m_stopping.store(false);
     closeConsole(); // a link left from an earlier run is never leaked
     if (!openConsole())
@@ -316,7 +304,7 @@ int NetWorkMgr::ParseServerList()
 bool NetWorkMgr::FindConsoleServer()
 {
     const quint32 console =
-        parseAddress(ReadConfigString(ConfigKey::ServerIp, kConfigTextUnits, QString()));
+        platform::parseIPv4(ReadConfigString(ConfigKey::ServerIp, kConfigTextUnits, QString()));
     LockGuard guard(m_listLock, true);
     for (const auto &server : m_serverList) {
         for (const ServerAddress &address : server.second) {
@@ -405,8 +393,8 @@ std::shared_ptr<NetWorkImp> NetWorkMgr::ConnectService(const QString &server, qu
         if (!info)
             continue;
         auto link = std::make_shared<NetWorkImp>();
-        const quint16 port = ServicePort(ReadConfigInt(info->section, info->key, int(info->defaultPort)));
-        const QString addressText = dottedAddress(address.ip);
+        const quint16 port = ServicePort(ReadConfigInt(info->portKey));
+        const QString addressText = platform::formatIPv4(address.ip, platform::ZeroAddress::Empty);
         const QString target = QStringLiteral("[%1][%2:%3]").arg(server, addressText).arg(port);
         if (link->Connect(server, address.ip, qToBigEndian(port), info->keepaliveCommand, service,
                           m_connectionCount, &m_stopping)) {
