@@ -64,7 +64,7 @@ bool NetWorkImp::Connect(const QString &serverName, quint32 address, quint16 por
     SetInterval(quint32(g_keepaliveMs.load()));
     Start();
 
-    liblog::CLogger::Log(liblog::g_logger, liblog::Info,
+    liblog::CLogger::Log(liblog::Info,
                          QStringLiteral("start connect server[%1] [%2:%3] success.")
                              .arg(serverName, platform::formatIPv4(address, platform::ZeroAddress::Empty))
                              .arg(qFromBigEndian(portNet)));

@@ -65,9 +65,7 @@ int NetWorkMgr::Init()
         m_readyEvent = std::make_shared<platform::Event>(true, false);
         m_refreshEvent = std::make_shared<platform::Event>(false, false);
     }
-    liblog::g_logger = nullptr;
-    m_logger = std::make_unique<liblog::CLogger>(QStringLiteral("vconsole"), kLogKeepDays);
-    liblog::g_logger = m_logger.get();
+    liblog::setProcessLogger(std::make_shared<liblog::CLogger>(QStringLiteral("vconsole"), kLogKeepDays));
     m_connectionCount = quint8(ReadConfigInt(ConfigKey::ConnectionNum) & 0xFF);
     m_consoleRequest.assign(kBufferSize, 0);
     m_consoleReply.assign(kBufferSize, 0);
@@ -113,8 +111,7 @@ void NetWorkMgr::Uninit()
         std::lock_guard<std::mutex> lock(m_eventLock);
         m_readyEvent.reset();
     }
-    liblog::g_logger = nullptr;
-    m_logger.reset();
+    liblog::setProcessLogger(nullptr);
 }
 
 void NetWorkMgr::ResetForTest()
@@ -404,7 +401,7 @@ std::shared_ptr<NetWorkImp> NetWorkMgr::ConnectService(const QString &server, qu
         if (m_stopping.load())
             break; // cut short, not a failure of the server
         if (m_failedTargets.insert(target).second) {
-            liblog::CLogger::Log(liblog::g_logger, liblog::Error,
+            liblog::CLogger::Log(liblog::Error,
                                  QStringLiteral("start connect server[%1] [%2:%3] fail.")
                                      .arg(server, addressText)
                                      .arg(port));

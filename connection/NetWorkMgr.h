@@ -21,10 +21,6 @@ namespace platform {
 class Event;
 }
 
-namespace liblog {
-class CLogger;
-}
-
 // Owner of the pooled service links. Keeps a link of its own to the console
 // server (the management service's dbtport), reads the cafe's server list from
 // it and keeps one NetWorkImp per (server, service, port kind): services 8, 4
@@ -122,7 +118,6 @@ private:
     std::shared_ptr<platform::Event> m_readyEvent;
     std::shared_ptr<platform::Event> m_refreshEvent;
 
-    std::unique_ptr<liblog::CLogger> m_logger;
     quint8 m_connectionCount = 1;
     std::set<QString> m_failedTargets;
     QString m_consoleServerName;

@@ -26,7 +26,7 @@ QByteArray exchange(bool db, const QString &server, ServiceId service, const QBy
 QByteArray sendSql(ServiceId service, const SqlStatement &statement)
 {
     if (!statement.ok()) {
-        liblog::CLogger::Log(liblog::g_logger, liblog::Error,
+        liblog::CLogger::Log(liblog::Error,
                              QStringLiteral("SQL statement not sent: %1").arg(statement.error()));
         return QByteArray();
     }

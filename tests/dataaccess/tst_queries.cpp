@@ -575,11 +575,11 @@ void TestQueries::oversizePageIsLoggedOnce()
     QVERIFY(testpeer::cafe::addHardware(m_cafe.console(), rows, &error));
     QStringList lines;
     std::mutex linesLock;
-    liblog::CLogger logger(QStringLiteral("vconsole"), 7, false, [&](int, const QString &line) {
-        std::lock_guard<std::mutex> lock(linesLock);
-        lines.append(line);
-    });
-    liblog::g_logger = &logger;
+    liblog::setProcessLogger(std::make_shared<liblog::CLogger>(QStringLiteral("vconsole"), 7, false,
+                                                               [&](int, const QString &line) {
+                                                                   std::lock_guard<std::mutex> lock(linesLock);
+                                                                   lines.append(line);
+                                                               }));
     for (int pass = 0; pass < 2; ++pass) {
         PcHardwareMap hardware;
         QString text;
@@ -587,7 +587,7 @@ void TestQueries::oversizePageIsLoggedOnce()
         QVERIFY(hardware.isEmpty());
         reload(); // the failed channel is rebuilt for the next pass
     }
-    liblog::g_logger = nullptr;
+    liblog::setProcessLogger(nullptr);
     std::lock_guard<std::mutex> lock(linesLock);
     const QStringList oversize = lines.filter(QStringLiteral("more than the 65536-byte reply buffer"));
     QCOMPARE(oversize.size(), 1);
