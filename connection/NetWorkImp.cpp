@@ -112,7 +112,7 @@ int NetWorkImp::PickSocket()
 }
 
 bool NetWorkImp::exchange(Connection &connection, const char *request, int length, char *reply,
-                          int capacity, bool keepalive)
+                          int capacity, bool keepalive, ReplyCheck check)
 {
     std::lock_guard<std::mutex> lock(connection.exchange);
     // Closed by another exchange after our pick: its descriptor may belong to
@@ -121,7 +121,9 @@ bool NetWorkImp::exchange(Connection &connection, const char *request, int lengt
         return false;
     const int r = SendRecvPacket(connection.fd, request, length, reply, capacity, kLengthOffset);
     const bool ok = r == 0
-        && (!keepalive || EchoesFirst24(request, std::size_t(length), reply, std::size_t(capacity)));
+        && (!keepalive || EchoesFirst24(request, std::size_t(length), reply, std::size_t(capacity)))
+        && (check != ReplyCheck::Echoed || length < 0
+            || EchoesHeader(request, std::size_t(length), reply, std::size_t(capacity)));
     if (!ok) {
         std::lock_guard<std::mutex> fdLock(connection.fdLock);
         CloseSocket(&connection.fd);
@@ -130,13 +132,13 @@ bool NetWorkImp::exchange(Connection &connection, const char *request, int lengt
     return ok;
 }
 
-int NetWorkImp::Request(const char *request, int length, char *reply, int capacity)
+int NetWorkImp::Request(const char *request, int length, char *reply, int capacity, ReplyCheck check)
 {
     int slot = -1;
     const ConnectionPtr connection = pick(&slot);
     if (!connection)
         return -1;
-    return exchange(*connection, request, length, reply, capacity, false) ? 0 : -2;
+    return exchange(*connection, request, length, reply, capacity, false, check) ? 0 : -2;
 }
 
 bool NetWorkImp::OnTimer()
@@ -147,7 +149,7 @@ bool NetWorkImp::OnTimer()
         return false;
     std::array<char, kKeepaliveSize> reply{};
     exchange(*connection, m_keepaliveRequest.data(), int(kKeepaliveSize), reply.data(),
-             int(kKeepaliveSize), true);
+             int(kKeepaliveSize), true, ReplyCheck::None);
     return true;
 }
 

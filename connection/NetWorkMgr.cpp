@@ -168,7 +168,8 @@ int NetWorkMgr::request(Links &links, const QString &server, quint8 service, con
     }
     if (!link)
         return -1;
-    const int r = link->Request(request, length, reply, capacity);
+    // A reply that answers another request closes its connection there.
+    const int r = link->Request(request, length, reply, capacity, NetWorkImp::ReplyCheck::Echoed);
     if (r == -1)
         return -1;
     if (r != 0 || length < 0)
