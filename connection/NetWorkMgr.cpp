@@ -111,12 +111,14 @@ void NetWorkMgr::Uninit()
         std::lock_guard<std::mutex> lock(m_eventLock);
         m_readyEvent.reset();
     }
+    // Nothing of this run serves the next: its links and list may belong to
+    // another cafe whose servers carry the same names.
+    forgetServers();
     liblog::setProcessLogger(nullptr);
 }
 
-void NetWorkMgr::ResetForTest()
+void NetWorkMgr::forgetServers()
 {
-    Uninit();
     releaseLinks(m_db);
     releaseLinks(m_extern);
     ServerList old;
@@ -127,6 +129,11 @@ void NetWorkMgr::ResetForTest()
     m_failedTargets.clear();
     m_consoleServerName.clear();
     m_listAge = -1;
+}
+
+void NetWorkMgr::ResetForTest()
+{
+    Uninit();
     std::lock_guard<std::mutex> lock(m_eventLock);
     m_refreshEvent.reset();
 }
@@ -362,7 +369,9 @@ void NetWorkMgr::RefreshService(Links &links, ServiceMap &services, const QStrin
 {
     const auto it = services.find(service);
     if (it != services.end()) {
-        if (it->second->LiveCount() != 0)
+        // A link is known by its server's name and its address: a server listed
+        // at other addresses now gets new links.
+        if (it->second->LiveCount() != 0 && isListedAddress(server, it->second->Address()))
             return;
         std::shared_ptr<NetWorkImp> exhausted;
         {
@@ -376,6 +385,16 @@ void NetWorkMgr::RefreshService(Links &links, ServiceMap &services, const QStrin
         return;
     LockGuard guard(links.lock, false);
     services[service] = std::move(link);
+}
+
+bool NetWorkMgr::isListedAddress(const QString &server, quint32 address) const
+{
+    const auto found = m_serverList.find(server);
+    if (found == m_serverList.end())
+        return false;
+    ServerAddress probe;
+    probe.ip = address;
+    return found->second.count(probe) != 0;
 }
 
 std::shared_ptr<NetWorkImp> NetWorkMgr::ConnectService(const QString &server, quint8 service,

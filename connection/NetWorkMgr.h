@@ -48,8 +48,9 @@ public:
     int Init();
     // 0 once the manager has done a pass; kWaitTimeout; kWaitFailed before Init / after Uninit.
     int WaitReady(int timeoutMs);
-    // Stops the thread within a few seconds even while a server is silent. The
-    // server list and the links stay; the console link is closed.
+    // Stops the thread within a few seconds even while a server is silent, and
+    // closes the console link and every pooled link; the server list and the
+    // console server's name are forgotten, so that the next run starts afresh.
     void Uninit();
 
     // 0 the reply echoes the request (magic, command, flag, version) and fits the
@@ -67,7 +68,8 @@ public:
     // Tick interval and the list age (ms) above which a tick reads the list again,
     // for managers started from now on; 0 or less restores the default.
     static void SetTimingForTest(int tickMs, int listMaxAgeMs);
-    // Stops, then forgets list, links, console server and failed targets.
+    // Stops (forgetting list, links, console server and failed targets), then
+    // drops the refresh event too.
     void ResetForTest();
 
 protected:
@@ -98,6 +100,9 @@ private:
     void refreshServer(Links &links, ServiceMap &services, const QString &server, PortKind kind);
     void setReady();
     void releaseLinks(Links &links);
+    void forgetServers();
+    // Whether the server is listed at this address (list lock held by the caller).
+    bool isListedAddress(const QString &server, quint32 address) const;
 
     Links m_extern;
     Links m_db;

@@ -122,6 +122,73 @@ private slots:
         QCOMPARE(connections[1], connections[0]);
         QVERIFY2(connections.last() != connections[1], "the connection that gave a foreign reply was used again");
     }
+
+    // Cloned servers in a chain of cafes carry the same name: after a failed
+    // login to console A, a login to console B must reach B alone.
+    void failedRunLeavesNoLinkBehind()
+    {
+        const QString consoleA = QStringLiteral("127.11.1.2");
+        const QString consoleB = QStringLiteral("127.11.1.3");
+        SettingsDir settings;
+        auto peerA = startPeer(consoleA);
+        auto peerB = startPeer(consoleB);
+        QVERIFY(peerA->seedIpMgr({row(QStringLiteral("CON"), consoleA)}));
+        QVERIFY(peerB->seedIpMgr({row(QStringLiteral("CON"), consoleB)}));
+        ManagerSession session;
+
+        QVERIFY(settings.setServerIp(consoleA));
+        QCOMPARE(NetWorkInit(), 0);
+        QCOMPARE(NetWorkWaitReady(10000), 0);
+        NetWorkUninit(); // the login to A failed
+        ServerList left;
+        NetWorkGetServerList(left);
+        QVERIFY(left.empty());
+
+        QVERIFY(settings.setServerIp(consoleB));
+        QCOMPARE(NetWorkInit(), 0);
+        QCOMPARE(NetWorkWaitReady(10000), 0);
+        QCOMPARE(extUntilAnswered(QStringLiteral("CON"), 8), 0);
+        QCOMPARE(peerB->requests(command(kProbeCommand)).size(), 1);
+        QCOMPARE(peerA->requests(command(kProbeCommand)).size(), 0);
+    }
+
+    // A server listed at a new address gets new links; the old ones go.
+    void linkIsNeverReusedForAnotherAddress()
+    {
+        const QString first = QStringLiteral("127.11.1.5");
+        const QString second = QStringLiteral("127.11.1.6");
+        SettingsDir settings;
+        QVERIFY(settings.setServerIp(kConsole));
+        auto console = startPeer(kConsole);
+        auto oldHome = startPeer(first);
+        auto newHome = startPeer(second);
+        QVERIFY(console->seedIpMgr({row(QStringLiteral("CON"), kConsole), row(QStringLiteral("SRV"), first)}));
+        ManagerSession session;
+        QCOMPARE(NetWorkInit(), 0);
+        QCOMPARE(NetWorkWaitReady(10000), 0);
+        QCOMPARE(ext(QStringLiteral("SRV"), 8), 0);
+        QCOMPARE(oldHome->requests(command(kProbeCommand)).size(), 1);
+
+        QVERIFY(console->exec(testpeer::Service::Management, QStringLiteral("delete from tIpMgr where server='SRV'")));
+        QVERIFY(console->seedIpMgr({row(QStringLiteral("SRV"), second)}));
+        console->clearRequests();
+        NetWorkRefreshServerList();
+        QVERIFY(console->waitForRequests(1, isListRead()));
+        int answered = 0;
+        for (int i = 0; i < 250 && newHome->requests(command(kProbeCommand)).isEmpty(); ++i) {
+            if (ext(QStringLiteral("SRV"), 8) == 0)
+                ++answered;
+            QTest::qWait(20);
+        }
+        QCOMPARE(newHome->requests(command(kProbeCommand)).size(), 1);
+        // At most the requests sent before the tick that read the list went on
+        // to apply it reached the old address.
+        QVERIFY(oldHome->requests(command(kProbeCommand)).size() <= 1 + answered);
+        const int before = oldHome->requests(command(kProbeCommand)).size();
+        for (int i = 0; i < 5; ++i)
+            QCOMPARE(ext(QStringLiteral("SRV"), 8), 0);
+        QCOMPARE(oldHome->requests(command(kProbeCommand)).size(), before);
+    }
 };
 
 QTEST_GUILESS_MAIN(TestLinkLifetime)
