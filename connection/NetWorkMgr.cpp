@@ -63,6 +63,7 @@ int NetWorkMgr::Init()
     {
         std::lock_guard<std::mutex> lock(m_eventLock);
         m_readyEvent = std::make_shared<platform::Event>(true, false);
+        m_consoleReadyEvent = std::make_shared<platform::Event>(true, false);
         m_refreshEvent = std::make_shared<platform::Event>(false, false);
     }
     liblog::setProcessLogger(std::make_shared<liblog::CLogger>(QStringLiteral("vconsole"), kLogKeepDays));
@@ -82,10 +83,20 @@ int NetWorkMgr::Init()
 
 int NetWorkMgr::WaitReady(int timeoutMs)
 {
+    return waitFor(&NetWorkMgr::m_readyEvent, timeoutMs);
+}
+
+int NetWorkMgr::WaitConsoleReady(int timeoutMs)
+{
+    return waitFor(&NetWorkMgr::m_consoleReadyEvent, timeoutMs);
+}
+
+int NetWorkMgr::waitFor(std::shared_ptr<platform::Event> NetWorkMgr::*event, int timeoutMs)
+{
     std::shared_ptr<platform::Event> ready;
     {
         std::lock_guard<std::mutex> lock(m_eventLock);
-        ready = m_readyEvent;
+        ready = this->*event;
     }
     if (!ready)
         return kWaitFailed;
@@ -110,6 +121,7 @@ void NetWorkMgr::Uninit()
     {
         std::lock_guard<std::mutex> lock(m_eventLock);
         m_readyEvent.reset();
+        m_consoleReadyEvent.reset();
     }
     // Nothing of this run serves the next: its links and list may belong to
     // another cafe whose servers carry the same names.
@@ -128,6 +140,7 @@ void NetWorkMgr::forgetServers()
     }
     m_failedTargets.clear();
     m_consoleServerName.clear();
+    m_consoleIp = platform::kAddressNone;
     m_listAge = -1;
 }
 
@@ -206,8 +219,11 @@ bool NetWorkMgr::OnStart()
         if (ParseServerList() != 0)
             return true; // the first tick reads again (age -1)
         FindConsoleServer();
-        RefreshConnections(m_db, PortKind::DbtPort);
-        RefreshConnections(m_extern, PortKind::ExterntPort);
+        // The login waits for the console server's links alone: they come
+        // first, and the run is ready before any other server is tried.
+        refreshBothKinds(Servers::Console);
+        setConsoleReady();
+        refreshBothKinds(Servers::Others);
         m_listAge = 0;
         setReady();
     } catch (const std::exception &) {
@@ -233,13 +249,21 @@ bool NetWorkMgr::OnTimer()
             m_listAge = 0;
         }
         consoleKeepalive();
-        RefreshConnections(m_db, PortKind::DbtPort);
-        RefreshConnections(m_extern, PortKind::ExterntPort);
+        refreshBothKinds(Servers::Console);
+        setConsoleReady();
+        refreshBothKinds(Servers::Others);
         setReady();
     } catch (const std::exception &) {
         // a failed tick is retried at the next one
     }
     return true;
+}
+
+void NetWorkMgr::setConsoleReady()
+{
+    std::lock_guard<std::mutex> lock(m_eventLock);
+    if (m_consoleReadyEvent)
+        m_consoleReadyEvent->set();
 }
 
 void NetWorkMgr::setReady()
@@ -310,6 +334,7 @@ bool NetWorkMgr::FindConsoleServer()
 {
     const quint32 console =
         platform::parseIPv4(ReadConfigString(ConfigKey::ServerIp, kConfigTextUnits, QString()));
+    m_consoleIp = console;
     LockGuard guard(m_listLock, true);
     for (const auto &server : m_serverList) {
         for (const ServerAddress &address : server.second) {
@@ -322,32 +347,59 @@ bool NetWorkMgr::FindConsoleServer()
     return false;
 }
 
+void NetWorkMgr::refreshBothKinds(Servers which)
+{
+    refreshLinks(m_db, PortKind::DbtPort, which);
+    refreshLinks(m_extern, PortKind::ExterntPort, which);
+}
+
+bool NetWorkMgr::carriesConsoleAddress(const QString &server) const
+{
+    // Every server that carries the configured address: the request object may
+    // take another of them than FindConsoleServer does.
+    if (server == m_consoleServerName)
+        return true;
+    const auto found = m_serverList.find(server);
+    if (found == m_serverList.end())
+        return false;
+    ServerAddress probe;
+    probe.ip = m_consoleIp;
+    return found->second.count(probe) != 0;
+}
+
 void NetWorkMgr::RefreshConnections(Links &links, PortKind kind)
+{
+    refreshLinks(links, kind, Servers::Console);
+    refreshLinks(links, kind, Servers::Others);
+}
+
+void NetWorkMgr::refreshLinks(Links &links, PortKind kind, Servers which)
 {
     LockGuard listGuard(m_listLock, true);
     // This thread is the only writer of the link maps: it reads them without their lock.
     for (auto it = links.map.begin(); it != links.map.end();) {
-        if (m_stopping.load())
-            return;
-        if (m_serverList.count(it->first) == 0) {
-            ServiceMap gone;
-            {
-                LockGuard guard(links.lock, false);
-                gone.swap(it->second);
-                it = links.map.erase(it);
-            }
-            continue; // gone's links close here, outside the map lock
+        if (m_serverList.count(it->first) != 0) {
+            ++it;
+            continue;
         }
-        refreshServer(links, it->second, it->first, kind);
-        ++it;
+        ServiceMap gone;
+        {
+            LockGuard guard(links.lock, false);
+            gone.swap(it->second);
+            it = links.map.erase(it);
+        }
+        // gone's links close here, outside the map lock
     }
     for (const auto &server : m_serverList) {
         if (m_stopping.load())
             return;
-        if (links.map.count(server.first) != 0)
+        if (carriesConsoleAddress(server.first) != (which == Servers::Console))
             continue;
         ServiceMap *services = nullptr;
-        {
+        const auto found = links.map.find(server.first);
+        if (found != links.map.end()) {
+            services = &found->second;
+        } else {
             LockGuard guard(links.lock, false);
             services = &links.map[server.first];
         }

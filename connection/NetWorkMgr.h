@@ -4,6 +4,7 @@
 #include "ServerList.h"
 #include "ServiceTable.h"
 #include "ThreadEx.h"
+#include "platform/IPv4.h"
 
 #include <QString>
 #include <QtGlobal>
@@ -48,6 +49,9 @@ public:
     int Init();
     // 0 once the manager has done a pass; kWaitTimeout; kWaitFailed before Init / after Uninit.
     int WaitReady(int timeoutMs);
+    // The same once the links of the server that carries the console address
+    // have been made (they come first in every pass); the login waits for no more.
+    int WaitConsoleReady(int timeoutMs);
     // Stops the thread within a few seconds even while a server is silent, and
     // closes the console link and every pooled link; the server list and the
     // console server's name are forgotten, so that the next run starts afresh.
@@ -89,6 +93,7 @@ private:
     bool QueryServerList(char *reply);
     int ParseServerList();
     bool FindConsoleServer();
+    // Every listed server's links of one port kind, the console server's first.
     void RefreshConnections(Links &links, PortKind kind);
     void RefreshService(Links &links, ServiceMap &services, const QString &server, quint8 service,
                         PortKind kind);
@@ -99,7 +104,14 @@ private:
     void consoleKeepalive();
     void refreshServer(Links &links, ServiceMap &services, const QString &server, PortKind kind);
     void setReady();
+    void setConsoleReady();
+    int waitFor(std::shared_ptr<platform::Event> NetWorkMgr::*event, int timeoutMs);
     void releaseLinks(Links &links);
+    // Which servers a refresh visits: those that carry the console address, or the rest.
+    enum class Servers { Console, Others };
+    void refreshLinks(Links &links, PortKind kind, Servers which);
+    void refreshBothKinds(Servers which);
+    bool carriesConsoleAddress(const QString &server) const; // list lock held
     void forgetServers();
     // Whether the server is listed at this address (list lock held by the caller).
     bool isListedAddress(const QString &server, quint32 address) const;
@@ -121,11 +133,13 @@ private:
 
     mutable std::mutex m_eventLock;
     std::shared_ptr<platform::Event> m_readyEvent;
+    std::shared_ptr<platform::Event> m_consoleReadyEvent;
     std::shared_ptr<platform::Event> m_refreshEvent;
 
     quint8 m_connectionCount = 1;
     std::set<QString> m_failedTargets;
     QString m_consoleServerName;
+    quint32 m_consoleIp = platform::kAddressNone; // serverip as FindConsoleServer read it
 
     bool m_started = false;            // controlling thread only
     std::atomic<bool> m_stopping{false};

@@ -108,7 +108,9 @@ int LoginToServer(const QString &address, const QString &password)
     DynamicManager *live = DynamicManager::instance();
     int result = LoginNoConnection;
     if (NetWorkInit() == 0) {
-        NetWorkWaitReady(loginstep::kReadyWaitMs);
+        // The console server's links are all the login needs; other servers'
+        // connection attempts go on meanwhile.
+        NetWorkWaitConsoleReady(loginstep::kReadyWaitMs);
         live->init();
         const int success = live->login(password);
         if (success == 0) {

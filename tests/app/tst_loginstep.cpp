@@ -3,6 +3,8 @@
 // leaves, automatic login, and the remembered password.
 #include "LoginCafe.h"
 
+#include "common/UnansweredHost.h"
+
 #include "BlResources.h"
 #include "LoginDownDlg.h"
 #include "LoginStep.h"
@@ -58,6 +60,7 @@ private slots:
     void loginToServer_data();
     void loginToServer();
     void loginWithoutServer();
+    void loginNotHeldUpByServersThatDropConnects();
 
     void dialogLoginResult_data();
     void dialogLoginResult();
@@ -195,6 +198,27 @@ void TestLoginStep::loginWithoutServer()
     // A second attempt starts the connection layer anew.
     LoginCafe::writeSettings(kConsole, -1, -1, QString());
     QCOMPARE(LoginToServer(kConsole, QStringLiteral("x")), 1);
+}
+
+// Two listed servers that never answer a connection attempt, whose names sort
+// before the console's: their attempts cost twelve seconds a pass, longer than
+// the login waits.
+void TestLoginStep::loginNotHeldUpByServersThatDropConnects()
+{
+    UnansweredHost deadA(QStringLiteral("127.10.1.20"));
+    UnansweredHost deadB(QStringLiteral("127.10.1.21"));
+    QVERIFY(deadA.ok() && deadB.ok());
+    testpeer::IpMgrRow a1;
+    a1.server = QStringLiteral("a1");
+    a1.ip = QStringLiteral("127.10.1.20");
+    testpeer::IpMgrRow a2 = a1;
+    a2.server = QStringLiteral("a2");
+    a2.ip = QStringLiteral("127.10.1.21");
+    QVERIFY(m_cafe->peer().seedIpMgr({a1, a2}));
+    LoginCafe::writeSettings(kConsole, -1, -1, QString());
+
+    QCOMPARE(LoginToServer(kConsole, QStringLiteral("pw")), 1);
+    QCOMPARE(m_cafe->loginPasswords(), QStringList{QStringLiteral("pw")});
 }
 
 void TestLoginStep::dialogLoginResult_data()

@@ -3,6 +3,8 @@
 // whose reply did not answer its request. Loopback range 127.11.1.x.
 #include "LinkTestSupport.h"
 
+#include "common/UnansweredHost.h"
+
 #include "CLogger.h"
 #include "NetWork.h"
 #include "NetWorkImp.h"
@@ -66,6 +68,29 @@ private slots:
     {
         NetWorkMgr::SetTimingForTest(50, 3600000);
         NetWorkImp::SetKeepaliveIntervalForTest(60000);
+    }
+
+    // Servers that drop connection attempts, listed before the console server,
+    // never hold up its links: the run is ready, and the console answers, long
+    // before the others' attempts are through.
+    void consoleLinksComeFirst()
+    {
+        SettingsDir settings;
+        QVERIFY(settings.setServerIp(kConsole));
+        auto console = startPeer(kConsole);
+        UnansweredHost deadA(QStringLiteral("127.11.1.20"));
+        UnansweredHost deadB(QStringLiteral("127.11.1.21"));
+        QVERIFY(deadA.ok() && deadB.ok());
+        QVERIFY(console->seedIpMgr({row(QStringLiteral("A1"), QStringLiteral("127.11.1.20")),
+                                    row(QStringLiteral("A2"), QStringLiteral("127.11.1.21")),
+                                    row(QStringLiteral("CON"), kConsole)}));
+        ManagerSession session;
+        QCOMPARE(NetWorkInit(), 0);
+        // Within the login's own wait; the other two cost six seconds a port kind.
+        QCOMPARE(NetWorkWaitConsoleReady(10000), 0);
+        QCOMPARE(ext(QStringLiteral("CON"), 8), 0);
+        QCOMPARE(ext(QStringLiteral("CON"), 9), 0);
+        QCOMPARE(ext(QStringLiteral("A1"), 8), -1);
     }
 
     // A worker pass that timed out may still be writing a line while the run
