@@ -68,7 +68,8 @@ int QueryAdRadarLogs(QVector<AdRadarLogRecord> &records)
             return kNoReply;
         if (counted != kOk)
             count = 0;
-        return PagedRead(count, [&](quint32 page) { return QueryAdRadarLogPage(records, int(page)); });
+        return PagedRead(
+            count, [&](quint32 page) { return QueryAdRadarLogPage(records, int(page)); }, "QueryAdRadarLogs");
     });
 }
 

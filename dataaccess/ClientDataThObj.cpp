@@ -47,17 +47,18 @@ void ClientDataThObj::setStopEvent(platform::Event *event)
 
 bool ClientDataThObj::doWork(int *, int *, QString *resultText)
 {
-    ClientInfoStore::instance()->loadClients();
+    // The paged reads, too, end between two pages once the program ends.
+    platform::Event *stop = m_stopEvent.load();
+    ClientInfoStore::instance()->loadClients(stop);
 
     QString ignored;
     ClientMap table;
-    const int result = QueryClientList(table, resultText ? *resultText : ignored);
+    const int result = QueryClientList(table, resultText ? *resultText : ignored, stop);
     {
         std::lock_guard<std::mutex> lock(m_clientsLock);
         m_clients = table;
     }
 
-    platform::Event *stop = m_stopEvent.load();
     DynamicManager::instance()->refreshClientStatistics(stop);
     DbServiceManager::instance()->refreshOnlineMachines(stop);
     emit client_flush(result);

@@ -66,7 +66,7 @@ int ReadHardwarePage(const QByteArray &reply, PcHardwareMap &hardware, QString &
 
 using namespace clientqueries;
 
-int QueryClientList(ClientMap &clients, QString &errorText)
+int QueryClientList(ClientMap &clients, QString &errorText, platform::Event *stop)
 {
     clients.clear();
     return Guarded("QueryClientList", [&] {
@@ -77,19 +77,23 @@ int QueryClientList(ClientMap &clients, QString &errorText)
         if (count == 0)
             return kOk;
         PcHardwareMap hardware;
-        QueryClientHardware(hardware, errorText);
-        return PagedRead(count, [&](quint32 page) { return QueryClientPage(clients, hardware, page, errorText); });
+        QueryClientHardware(hardware, errorText, stop);
+        return PagedRead(
+            count, [&](quint32 page) { return QueryClientPage(clients, hardware, page, errorText); },
+            "QueryClientList", stop);
     });
 }
 
-int QueryClientHardware(PcHardwareMap &hardware, QString &errorText)
+int QueryClientHardware(PcHardwareMap &hardware, QString &errorText, platform::Event *stop)
 {
     return Guarded("QueryClientHardware", [&] {
         int count = 0;
         const int counted = ReadCount(SendServiceSql(hardwarequeries::kInfoCount), count, &errorText);
         if (counted != kOk)
             return counted;
-        return PagedRead(count, [&](quint32 page) { return QueryClientHardwarePage(hardware, page, errorText); });
+        return PagedRead(
+            count, [&](quint32 page) { return QueryClientHardwarePage(hardware, page, errorText); },
+            "QueryClientHardware", stop);
     });
 }
 

@@ -108,13 +108,13 @@ using namespace hardwarequeries;
 namespace {
 
 // Count, then the pages; no reply -1, a non-zero status for the count 0.
-int countedRead(const char *countStatement, const PageReader &readPage)
+int countedRead(const char *operation, const char *countStatement, const PageReader &readPage)
 {
     int count = 0;
     const int counted = ReadCount(SendServiceSql(countStatement), count, nullptr);
     if (counted != kOk)
         return counted == kNoReply ? kNoReply : kOk;
-    return PagedRead(count, readPage);
+    return PagedRead(count, readPage, operation);
 }
 
 } // namespace
@@ -129,7 +129,8 @@ int QueryPcHdInfo(HardwareMap &records, QString &errorText)
 {
     records.clear();
     return Guarded("QueryPcHdInfo", [&] {
-        return countedRead(kInfoCount, [&](quint32 page) { return QueryPcHdInfoPage(records, page, errorText); });
+        return countedRead("QueryPcHdInfo", kInfoCount,
+                           [&](quint32 page) { return QueryPcHdInfoPage(records, page, errorText); });
     });
 }
 
@@ -142,7 +143,7 @@ int QueryPcHdInfoPage(HardwareMap &records, quint32 page, QString &errorText)
 int QueryPcHdInfoChange(HardwareMap &records, QString &errorText)
 {
     return Guarded("QueryPcHdInfoChange", [&] {
-        return countedRead(kChangeCount,
+        return countedRead("QueryPcHdInfoChange", kChangeCount,
                            [&](quint32 page) { return QueryPcHdInfoChangePage(records, page, errorText); });
     });
 }
