@@ -83,7 +83,6 @@ void LNetWork::scheduleReloadRetry()
         return;
     if (!m_reloadRetry) {
         m_reloadRetry = new LNetWorkReloadTh(this);
-        m_reloadRetry->setObjectName(QStringLiteral("LNetWorkReloadTh"));
     }
     m_reloadRetry->setInterval(s_reloadRetryMs.load());
     m_reloadRetry->start();
@@ -250,7 +249,6 @@ int LNetWork::sendOn(LNetWorkEntry &entry, int channel, const QString &server, i
     entry.usable = false;
     if (!entry.worker) {
         entry.worker = new LNetWorkTh(this);
-        entry.worker->setObjectName(QStringLiteral("LNetWorkTh"));
         entry.worker->setInterval(channel == kDbChannel ? s_dbReconnectMs.load() : s_extReconnectMs.load());
         entry.worker->setServerName(server);
         entry.worker->setChannel(channel);
@@ -397,7 +395,7 @@ bool LNetWork::loadServerList()
                 continue;
             enabled.append(row.ip);
             if (row.ip == consoleIp)
-                consoleName = row.server; // a later match wins
+                consoleName = server; // the tServer name, which keys the map; a later match wins
         }
         addresses.insert(server, enabled);
     }

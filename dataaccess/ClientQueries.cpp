@@ -66,6 +66,26 @@ int ReadHardwarePage(const QByteArray &reply, PcHardwareMap &hardware, QString &
 
 using namespace clientqueries;
 
+namespace {
+
+// QueryClientHardware without its guard: a broken reply throws on, so that the
+// client list, which reads the hardware as part of its own read, ends with it.
+int ReadClientHardware(PcHardwareMap &hardware, QString &errorText, platform::Event *stop)
+{
+    int count = 0;
+    const int counted = ReadCount(SendServiceSql(hardwarequeries::kInfoCount), count, &errorText);
+    if (counted != kOk)
+        return counted;
+    return PagedRead(
+        count,
+        [&](quint32 page) {
+            return ReadHardwarePage(SendServiceSql(hardwarequeries::InfoPageStatement(page)), hardware, errorText);
+        },
+        "QueryClientHardware", stop);
+}
+
+} // namespace
+
 int QueryClientList(ClientMap &clients, QString &errorText, platform::Event *stop)
 {
     clients.clear();
@@ -76,8 +96,9 @@ int QueryClientList(ClientMap &clients, QString &errorText, platform::Event *sto
             return counted == kNoReply ? kNoReply : kOk;
         if (count == 0)
             return kOk;
+        // Its result is not used, but a broken reply in it ends the list.
         PcHardwareMap hardware;
-        QueryClientHardware(hardware, errorText, stop);
+        ReadClientHardware(hardware, errorText, stop);
         return PagedRead(
             count, [&](quint32 page) { return QueryClientPage(clients, hardware, page, errorText); },
             "QueryClientList", stop);
@@ -86,15 +107,7 @@ int QueryClientList(ClientMap &clients, QString &errorText, platform::Event *sto
 
 int QueryClientHardware(PcHardwareMap &hardware, QString &errorText, platform::Event *stop)
 {
-    return Guarded("QueryClientHardware", [&] {
-        int count = 0;
-        const int counted = ReadCount(SendServiceSql(hardwarequeries::kInfoCount), count, &errorText);
-        if (counted != kOk)
-            return counted;
-        return PagedRead(
-            count, [&](quint32 page) { return QueryClientHardwarePage(hardware, page, errorText); },
-            "QueryClientHardware", stop);
-    });
+    return Guarded("QueryClientHardware", [&] { return ReadClientHardware(hardware, errorText, stop); });
 }
 
 int QueryClientPage(ClientMap &clients, const PcHardwareMap &hardware, quint32 page, QString &errorText)

@@ -1,10 +1,10 @@
 #include "LoginDownDlg.h"
 
-#include "ConfigFile.h"
 #include "LoginStep.h"
-#include "PasswordVault.h"
 #include "Ui_LoginDownDlg.h"
+#include "connection/ConfigFile.h"
 #include "platform/IPv4.h"
+#include "shell/platform/PasswordVault.h"
 
 #include <QCheckBox>
 #include <QCursor>
