@@ -1,12 +1,15 @@
 #include "LoginDownDlg.h"
 
+#include "LoginAttempt.h"
 #include "LoginStep.h"
 #include "Ui_LoginDownDlg.h"
 #include "connection/ConfigFile.h"
+#include "dataaccess/LoginResult.h"
 #include "platform/IPv4.h"
 #include "shell/platform/PasswordVault.h"
 
 #include <QCheckBox>
+#include <QEventLoop>
 #include <QCursor>
 #include <QGraphicsDropShadowEffect>
 #include <QGuiApplication>
@@ -73,8 +76,10 @@ void LoginDownDlg::CursorOverride::set(Qt::CursorShape shape)
 LoginDownDlg::LoginDownDlg(QWidget *parent)
     : FrameLessDialog(parent)
     , m_form(std::make_unique<Ui_LoginDownDlg>())
+    , m_attempt(new LoginAttempt(this))
 {
     m_form->setupUi(this);
+    connect(m_attempt, &LoginAttempt::finished, this, &LoginDownDlg::onAttemptFinished);
     init();
 }
 
@@ -102,16 +107,14 @@ void LoginDownDlg::init()
         new QRegularExpressionValidator(QRegularExpression(QString::fromLatin1(kAddressPattern)), this);
     ui.lineEdit_addr->setValidator(m_addressValidator);
 
-    ui.lineEdit_addr->setText(ReadConfigString(ConfigKey::ServerIp, kConfigTextUnits, QString()).trimmed());
     ui.checkBox_autologin->setChecked(ReadConfigInt(ConfigKey::EnableAutoLogin) != 0);
-    if (ReadConfigInt(ConfigKey::EnableRememberPwd) != 0) {
-        ui.checkBox_remember_pwd->setChecked(true);
-        const QString password = loginstep::readRememberedPassword(PasswordVault::kDialogPlainChars);
-        if (!password.isEmpty())
-            ui.lineEdit_password->setText(password); // the box keeps at most 20 characters
-    } else {
-        ui.checkBox_remember_pwd->setChecked(false);
-    }
+    // The stored password is offered for the address it was sealed for, whenever
+    // the address box holds that address (a failed login elsewhere leaves
+    // serverip pointing at the other address).
+    m_offerStoredPassword = ReadConfigInt(ConfigKey::EnableRememberPwd) != 0;
+    ui.checkBox_remember_pwd->setChecked(m_offerStoredPassword);
+    connect(ui.lineEdit_addr, &QLineEdit::textChanged, this, &LoginDownDlg::offerStoredPassword);
+    ui.lineEdit_addr->setText(ReadConfigString(ConfigKey::ServerIp, kConfigTextUnits, QString()).trimmed());
     ui.label_tip->hide();
 
     ui.btnlogin->installEventFilter(this);
@@ -142,6 +145,78 @@ bool LoginDownDlg::isAddressValid() const
     return platform::parseIPv4(m_form->lineEdit_addr->text(), nullptr);
 }
 
+void LoginDownDlg::offerStoredPassword(const QString &address)
+{
+    QLineEdit *box = m_form->lineEdit_password;
+    const bool holdsOffer = !m_offeredPassword.isEmpty() && box->text() == m_offeredPassword;
+    if (!box->text().isEmpty() && !holdsOffer)
+        return; // typed by the operator: the address box never takes it away
+    const QString password = m_offerStoredPassword
+        ? loginstep::readRememberedPasswordFor(address, PasswordVault::kDialogPlainChars)
+        : QString();
+    box->setText(password); // the box keeps at most 20 characters
+    m_offeredPassword = box->text();
+}
+
+bool LoginDownDlg::isLoginRunning() const
+{
+    return m_attempt->isRunning();
+}
+
+int LoginDownDlg::runAutoLogin(const QString &password)
+{
+    m_closedDuringAutoLogin = false;
+    setWindowModality(Qt::ApplicationModal);
+    show();
+    QEventLoop waiting;
+    int result = LoginNoConnection;
+    const QMetaObject::Connection done = connect(m_attempt, &LoginAttempt::finished, &waiting, [&](int r) {
+        result = r;
+        waiting.quit();
+    });
+    m_attemptKind = AttemptKind::Automatic;
+    beginAttempt(password);
+    waiting.exec();
+    disconnect(done);
+    m_closedDuringAutoLogin = !isVisible();
+    return result;
+}
+
+void LoginDownDlg::beginAttempt(const QString &password)
+{
+    m_form->btnlogin->setEnabled(false);
+    m_cursor.set(Qt::WaitCursor);
+    m_attempt->start(password);
+}
+
+void LoginDownDlg::onAttemptFinished(int result)
+{
+    m_form->btnlogin->setEnabled(true);
+    m_cursor.set(Qt::ArrowCursor);
+    const AttemptKind kind = m_attemptKind;
+    m_attemptKind = AttemptKind::None;
+    const QString address = m_attemptAddress;
+    const QString password = m_attemptPassword;
+    m_attemptPassword.clear();
+    if (kind != AttemptKind::Manual)
+        return; // the automatic login's waiter takes the result
+    switch (result) {
+    case 1:
+        storeSettingsAfterLogin(address, password);
+        accept();
+        return;
+    case -2:
+        showTip(QStringLiteral("禁止柏岭助手远程访问, 请先开启此选项。"));
+        return;
+    case -3:
+        showTip(QStringLiteral("密码输入错误!"));
+        return;
+    default:
+        showTip(QStringLiteral("连接服务器失败,地址可能有误."));
+        return;
+    }
+}
+
 void LoginDownDlg::showTip(const QString &text)
 {
     m_form->label_tip->setText(text);
@@ -150,6 +225,9 @@ void LoginDownDlg::showTip(const QString &text)
 
 void LoginDownDlg::onLoginDown()
 {
+    // Return in a box reaches here while the button is off.
+    if (m_attempt->isRunning())
+        return;
     Ui_LoginDownDlg &ui = *m_form;
     ui.label_tip->clear();
     ui.label_tip->show();
@@ -175,21 +253,11 @@ void LoginDownDlg::onLoginDown()
     }
 
     WriteConfigString(ConfigKey::ServerIp, address);
-    switch (LoginToServer(address, password)) {
-    case 1:
-        storeSettingsAfterLogin(address, password);
-        accept();
-        return;
-    case -2:
-        showTip(QStringLiteral("禁止柏岭助手远程访问, 请先开启此选项。"));
-        return;
-    case -3:
-        showTip(QStringLiteral("密码输入错误!"));
-        return;
-    default:
-        showTip(QStringLiteral("连接服务器失败,地址可能有误."));
-        return;
-    }
+    // The attempt runs off the GUI thread; onAttemptFinished shows its outcome.
+    m_attemptKind = AttemptKind::Manual;
+    m_attemptAddress = address;
+    m_attemptPassword = password;
+    beginAttempt(password);
 }
 
 void LoginDownDlg::storeSettingsAfterLogin(const QString &address, const QString &password)
@@ -241,8 +309,8 @@ void LoginDownDlg::keyPressEvent(QKeyEvent *event)
 
 bool LoginDownDlg::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched->objectName() != QLatin1String("btnlogin"))
-        return FrameLessDialog::eventFilter(watched, event);
+    if (watched->objectName() != QLatin1String("btnlogin") || m_attempt->isRunning())
+        return FrameLessDialog::eventFilter(watched, event); // the wait cursor stays while a login runs
     QWidget *button = m_form->btnlogin;
     const QRect onScreen(button->mapToGlobal(QPoint(0, 0)), button->size());
     if (!onScreen.contains(QCursor::pos())) {
