@@ -6,6 +6,8 @@
 #include "DbServiceManager.h"
 #include "DynamicManager.h"
 
+#include <thread>
+
 ClientDataThObj *ClientDataThObj::instance()
 {
     static ClientDataThObj worker;
@@ -65,8 +67,17 @@ bool ClientDataThObj::doWork(int *, int *, QString *resultText)
         m_clients = table;
     }
 
+    // The two per-server refreshes ask side by side: a silent server costs the
+    // pass its time-out once, not once for each of them.
+    std::thread onlineMachines([stop] {
+        try {
+            DbServiceManager::instance()->refreshOnlineMachines(stop);
+        } catch (...) {
+            // the pass goes on without fresh online machines
+        }
+    });
     DynamicManager::instance()->refreshClientStatistics(stop);
-    DbServiceManager::instance()->refreshOnlineMachines(stop);
+    onlineMachines.join();
     emit client_flush(result);
 
     int online = 0;
