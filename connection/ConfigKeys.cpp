@@ -2,13 +2,23 @@
 
 #include <QtGlobal>
 
+#include <cstddef>
+
 namespace {
 
-constexpr QLatin1String kNoText("");
+// QLatin1String(const char *) counts with strlen, which only GCC folds at compile
+// time; the array's own size is a constant for every compiler.
+template <std::size_t N>
+constexpr QLatin1String latin1(const char (&text)[N])
+{
+    return QLatin1String(text, int(N - 1));
+}
+
+constexpr QLatin1String kNoText = latin1("");
 
 // The web statistics host is site specific; loopback keeps the page quiet until
 // an operator sets web_server.
-constexpr QLatin1String kDefaultWebServer("127.0.0.1");
+constexpr QLatin1String kDefaultWebServer = latin1("127.0.0.1");
 
 const ConfigKeyInfo kTable[] = {
     {ConfigKey::ServerIp, QLatin1String("config"), QLatin1String("serverip"), false, 0, QLatin1String("127.0.0.1")},
