@@ -2,9 +2,9 @@
 // Writes FOLDER/config/config.ini for an assistant whose executable lives in
 // FOLDER: console address, automatic login, and the remembered password in the
 // protected form (sealed under the current user's key, bound to the address).
-#include "ConfigFile.h"
-#include "PasswordVault.h"
+#include "connection/ConfigFile.h"
 #include "platform/ExecutablePath.h"
+#include "shell/platform/PasswordVault.h"
 
 #include <QCoreApplication>
 #include <QDir>
