@@ -2,6 +2,7 @@
 // step, main window, and the orderly end when the event loop returns.
 #include "AppWiring.h"
 #include "BlResources.h"
+#include "DemoShots.h"
 #include "LNetWork.h"
 #include "LockHolder.h"
 #include "LoginStep.h"
@@ -47,6 +48,7 @@ int runAssistant(QApplication &app, SingleInstance &instance)
     {
         MainWindow window(nullptr, appMainWindowServices());
         window.show();
+        DemoShots::startFromEnvironment(&window); // the demo's pictures of the pages
         app.exec();
     } // the window's end stops the heartbeat and pauses the client-data worker
 
