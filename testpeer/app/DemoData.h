@@ -23,8 +23,10 @@ QString demoPassword();
 bool seedDemoData(const QVector<testpeer::TestPeer *> &peers, int machines, QString *error);
 bool seedDemoData(const QVector<testpeer::TestPeer *> &peers, QString *error);
 
-// The steps of the seeding, one per area, in the order seedDemoData runs them.
-// A page's demo rows come as one more function of this kind, in a file of its own.
+// The steps of the seeding, one per area, in the order seedDemoData runs them
+// (the table steps here, the message answers in DemoMessages.h). A page's demo
+// data comes as one more function of either kind, in a file of its own, named
+// in seedDemoData's list of steps.
 namespace demodata {
 bool seedServers(const DemoCafe &cafe, QString *error);   // tIpMgr, tServer
 bool seedAreas(const DemoCafe &cafe, QString *error);     // tPcArea
