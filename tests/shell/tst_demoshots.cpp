@@ -1,11 +1,10 @@
 // The demo's pictures of the pages: every page switched to in order, the hidden
 // ad radar page included, one file per page, the first page shown again.
 #include "TempSettings.h"
-
-#include "BlResources.h"
-#include "ConfigFile.h"
-#include "DemoShots.h"
-#include "MainWindow.h"
+#include "connection/ConfigFile.h"
+#include "resources/BlResources.h"
+#include "shell/DemoShots.h"
+#include "shell/MainWindow.h"
 
 #include <QImage>
 #include <QSignalSpy>
