@@ -91,6 +91,24 @@ QVector<DiskRecord> DownloadThenGameDisks(const QVector<DiskRecord> &disks)
 
 using namespace diskqueries;
 
+namespace {
+
+// QueryCache without its guard: a broken reply throws on, so that the disk list
+// ends at it instead of listing a disk with a half-read cache.
+int ReadCacheOf(const QString &server, quint32 id, CacheRecord &cache, QString &errorText)
+{
+    cache.ID = id;
+    cache.cachesize = 0;
+    const SqlStatement statement = CacheStatement(server, id);
+    if (!statement.ok()) {
+        errorText = QStringLiteral("cache %1 not read: %2").arg(id).arg(statement.error());
+        return kNoReply;
+    }
+    return ReadCache(SendServiceSql(statement), cache, errorText);
+}
+
+} // namespace
+
 int QueryDiskInfo(const QString &server, DiskMap &disks, QString &errorText)
 {
     disks.clear();
@@ -104,14 +122,7 @@ int QueryDiskInfo(const QString &server, DiskMap &disks, QString &errorText)
 
 int QueryCache(const QString &server, quint32 id, CacheRecord &cache, QString &errorText)
 {
-    cache.ID = id;
-    cache.cachesize = 0;
-    const SqlStatement statement = CacheStatement(server, id);
-    if (!statement.ok()) {
-        errorText = QStringLiteral("cache %1 not read: %2").arg(id).arg(statement.error());
-        return kNoReply;
-    }
-    return Guarded("QueryCache", [&] { return ReadCache(SendServiceSql(statement), cache, errorText); });
+    return Guarded("QueryCache", [&] { return ReadCacheOf(server, id, cache, errorText); });
 }
 
 int QueryDiskMgr(const QString &server, QVector<DiskRecord> &disks, QString &errorText)
@@ -134,7 +145,7 @@ int QueryDiskMgr(const QString &server, QVector<DiskRecord> &disks, QString &err
         for (const DiskMgrRow &row : qAsConst(rows)) {
             CacheRecord cache;
             cache.disktype = row.disktype;
-            QueryCache(row.SERVER, row.diskdriver, cache, errorText);
+            ReadCacheOf(row.SERVER, row.diskdriver, cache, errorText); // its result is not used
             const auto disk = live.find(row.diskdriver);
             if (disk == live.end())
                 continue;
