@@ -13,8 +13,12 @@ drawn at 1x so FreeType's hinting keeps it sharp.
 
 import math
 import os
+import sys
 
 from PIL import Image, ImageChops, ImageDraw, ImageFont
+
+import gen_monitor
+import gen_smartdata
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 FONT_FILE = "/usr/share/fonts/truetype/wqy/wqy-microhei.ttc"
@@ -226,21 +230,6 @@ def button_face(w, h, r, a, b):
     return cv
 
 
-def monitor(cv, x, y, screen, scale=1.0):
-    """A 58 x 50 flat monitor at (x, y); returns the screen box."""
-    def s(v):
-        return v * scale
-    cv.rrect((x + s(2), y + s(1), x + s(56), y + s(38)), s(4), (52, 64, 80))
-    sb = (x + s(5), y + s(4), x + s(53), y + s(33))
-    cv.rrect(sb, s(2), screen)
-    cv.polygon([(sb[0], sb[1]), (x + s(30), sb[1]), (x + s(16), sb[3]), (sb[0], sb[3])],
-               rgba(WHITE, 38))
-    cv.polygon([(x + s(24), y + s(38)), (x + s(34), y + s(38)),
-                (x + s(36), y + s(45)), (x + s(22), y + s(45))], (120, 130, 142))
-    cv.rrect((x + s(14), y + s(45), x + s(44), y + s(49.5)), s(2), (90, 100, 112))
-    return sb
-
-
 # ---------------------------------------------------------------- :/window
 
 def round_icon(size, grad, glyph):
@@ -443,162 +432,6 @@ def tool_pcwatch():
     return cv.finish()
 
 
-# ---------------------------------------------------------------- :/AI
-
-def ai_tab(pressed):
-    w, h = 474, 40
-    cv = Canvas(w, h)
-    if pressed:
-        cv.rect((0, 0, w, h), Grad("v", BTN_A, BTN_B))
-        cv.rect((0, h - 2, w, h), (12, 72, 160))
-    else:
-        cv.rect((0, 0, w, h), Grad("v", (238, 248, 255), (216, 237, 253)))
-        cv.rect((0, h - 2, w, h), (164, 208, 242))
-    return cv.finish()
-
-
-def ai_level(part, level):
-    """Level picture: a three-step gauge. level 1 (best) to 3, 0 for no rank."""
-    w, h = 497, 290
-    cv = Canvas(w, h)
-    cx, cy, r, thick = 248.5, 196, 150, 28
-    box = (cx - r, cy - r, cx + r, cy + r)
-    segments = [(180, 238), (241, 299), (302, 360)]
-    active = {1: 3, 2: 2, 3: 1}.get(level, 0)
-    fills = [Grad("h", (150, 206, 248), (90, 178, 246), (cx - r, 0, cx - r / 2, 1)),
-             Grad("h", BTN_A, (28, 130, 232), (cx - r / 2, 0, cx + r / 2, 1)),
-             Grad("h", (24, 118, 222), TITLE_B, (cx + r / 2, 0, cx + r, 1))]
-    for i, (a, b) in enumerate(segments):
-        cv.arc(box, a, b, thick, fills[i] if i < active else PALE_GREY)
-    if active:
-        ang = math.radians((segments[active - 1][0] + segments[active - 1][1]) / 2)
-        tip = (cx + (r - thick - 10) * math.cos(ang), cy + (r - thick - 10) * math.sin(ang))
-        nx, ny = -math.sin(ang) * 7, math.cos(ang) * 7
-        cv.polygon([tip, (cx + nx, cy + ny), (cx - nx, cy - ny)], INK)
-        cv.circle(cx, cy, 13, INK)
-        cv.circle(cx, cy, 5, WHITE)
-    else:
-        cv.circle(cx, cy, 13, PALE_GREY)
-    name = {"cpu": "处理器", "gpu": "显卡"}[part]
-    word = {1: "优秀", 2: "良好", 3: "一般"}.get(level, "暂无排名")
-    cv.text(cx, 238, word, 30, INK if active else GREY)
-    img = cv.finish()
-    for (a, b), label in zip(segments, ("一般", "良好", "优秀")):
-        m = math.radians((a + b) / 2)
-        text1x(img, cx + (r + 22) * math.cos(m), cy + (r + 18) * math.sin(m), label, 14, GREY)
-    return text1x(img, cx, 272, name + "性能等级", 15, GREY)
-
-
-# ---------------------------------------------------------------- :/PcMoni
-
-def pc_picture(kind):
-    cv = Canvas(58, 50)
-    screens = {
-        "online": Grad("v", BTN_A, BTN_B, (0, 4, 1, 33)),
-        "offline": Grad("v", (170, 178, 188), (128, 136, 146), (0, 4, 1, 33)),
-        "wrong": Grad("v", ORANGE_A, ORANGE_B, (0, 4, 1, 33)),
-        "problem": Grad("v", (242, 104, 96), (206, 48, 48), (0, 4, 1, 33)),
-    }
-    sb = monitor(cv, 0, 0, screens[kind])
-    cx, cy = (sb[0] + sb[2]) / 2, (sb[1] + sb[3]) / 2
-    if kind == "online":
-        tick(cv, [(cx - 7, cy), (cx - 2, cy + 5), (cx + 8, cy - 5)], 3, WHITE)
-    elif kind == "offline":
-        cv.line([(cx - 7, cy), (cx + 7, cy)], 3, WHITE)
-    elif kind == "wrong":
-        cv.line([(cx, cy - 8), (cx, cy + 2)], 3.4, WHITE)
-        cv.circle(cx, cy + 7, 2, WHITE)
-    else:
-        cross(cv, cx, cy, 5.5, 3, WHITE)
-    return cv.finish()
-
-
-def pc_irr():
-    cv = Canvas(62, 79)
-    sb = monitor(cv, 2, 28, Grad("v", ORANGE_A, ORANGE_B, (0, 32, 1, 61)))
-    cx, cy = (sb[0] + sb[2]) / 2, (sb[1] + sb[3]) / 2
-    cv.circle(cx - 8, cy - 3, 2.2, WHITE)
-    cv.circle(cx + 8, cy - 3, 2.2, WHITE)
-    cv.arc((cx - 8, cy + 4, cx + 8, cy + 16), 200, 340, 2.4, WHITE)
-    # a red-cross badge: this machine looks ill
-    cv.circle(31, 13, 12, RED)
-    cv.line([(31, 6.5), (31, 19.5)], 4, WHITE)
-    cv.line([(24.5, 13), (37.5, 13)], 4, WHITE)
-    cv.polygon([(27, 24), (35, 24), (31, 29)], RED)
-    return cv.finish()
-
-
-# The tip text of a machine offline for 48 hours or more, broken at its comma.
-TIP_LINE1, TIP_LINE2 = "我已经很久没有工作了,", "可能生病了。"
-
-
-def pc_tip(tail_left):
-    """164 x 108 speech bubble with the message drawn in."""
-    w, h = 164, 108
-    cv = Canvas(w, h)
-    border, fill = (238, 128, 40), (255, 250, 242)
-    body = (14, 3, 162, 105)
-    tail = [(14.5, 46), (14.5, 68), (1.5, 70)]
-    cv.rrect(body, 10, border)
-    cv.polygon(tail, border)
-    cv.rrect((body[0] + 1.6, body[1] + 1.6, body[2] - 1.6, body[3] - 1.6), 8.6, fill)
-    cv.polygon([(18, 49.5), (18, 65.5), (5.6, 67.8)], fill)
-    img = cv.finish()
-    if not tail_left:
-        img = img.transpose(Image.FLIP_LEFT_RIGHT)
-    x0 = 14 if tail_left else 2
-    cx = x0 + 74
-    lines = [TIP_LINE1, TIP_LINE2]
-    top = 54 - (len(lines) - 1) * 10
-    for i, s in enumerate(lines):
-        text1x(img, cx, top + i * 20, s, 12, (230, 20, 20))
-    return img
-
-
-# ---------------------------------------------------------------- :/adradar
-
-def ad_desktop():
-    cv = Canvas(150, 150)
-    cv.rrect((13, 20, 137, 106), 8, Grad("v", BTN_A, BTN_B, (0, 20, 1, 106)))
-    cv.rrect((21, 28, 129, 98), 3, WHITE)
-    for row, y in enumerate((38, 66)):
-        for col, x in enumerate((33, 64, 95)):
-            red = row == 1 and col == 2
-            cv.rrect((x, y, x + 22, y + 22), 5, RED if red else LIGHT)
-            if red:
-                cv.line([(x + 11, y + 5), (x + 11, y + 13)], 3, WHITE)
-                cv.circle(x + 11, y + 17.5, 1.8, WHITE)
-    cv.polygon([(64, 106), (86, 106), (90, 124), (60, 124)], (120, 160, 200))
-    cv.rrect((44, 122, 106, 130), 4, Grad("v", BTN_A, BTN_B, (0, 122, 1, 130)))
-    return cv.finish()
-
-
-def ad_hijacking():
-    cv = Canvas(150, 150)
-    cv.rrect((12, 22, 138, 124), 8, Grad("v", BTN_A, BTN_B, (0, 22, 1, 124)))
-    for i in range(3):
-        cv.circle(24 + i * 10, 33, 3, rgba(WHITE, 220))
-    cv.rrect((18, 44, 132, 118), 3, WHITE)
-    cv.rrect((28, 52, 122, 64), 6, LIGHT)
-    cv.arc((44, 70, 106, 112), 180, 360, 7, RED)
-    cv.polygon([(94, 88), (116, 88), (105, 104)], RED)
-    cv.circle(47.5, 91, 5, RED)
-    return cv.finish()
-
-
-def ad_window():
-    cv = Canvas(150, 150)
-    cv.rrect((12, 18, 112, 98), 6, LIGHT)
-    cv.rect((12, 30, 112, 31), rgba(WHITE, 200))
-    cv.rrect((38, 46, 138, 130), 6, Grad("v", BTN_A, BTN_B, (0, 46, 1, 130)))
-    cv.rrect((44, 62, 132, 124), 3, WHITE)
-    cv.circle(126, 54, 6, RED)
-    cross(cv, 126, 54, 2.6, 1.8, WHITE)
-    for i, x1 in enumerate((122, 106, 116)):
-        cv.rrect((54, 74 + i * 15, x1, 81 + i * 15), 3.5, LIGHT)
-    return cv.finish()
-
-
 # ---------------------------------------------------------------- :/Downing
 
 def dl_disk():
@@ -726,9 +559,6 @@ def save_ico(rel):
 W = "window/images/window/"
 T = "title/images/title/"
 TB = "toolBar/images/toolBar/"
-AI = "AI/images/AI/"
-PM = "PcMoni/images/PcMoni/"
-AD = "adradar/images/adradar/"
 DL = "Downing/images/downing/"
 
 # Bundle order: resource path (also the file below resources/) -> drawing.
@@ -761,27 +591,7 @@ PNGS = [
     (TB + "adradar.png", tool_adradar),
     (TB + "pcwatch.png", tool_pcwatch),
     (TB + "gamedown.png", tool_gamedown),
-    (AI + "button-pressed.png", lambda: ai_tab(True)),
-    (AI + "button-normal.png", lambda: ai_tab(False)),
-    (AI + "backBtn.png", lambda: button_face(120, 30, 3, BTN_A, BTN_B).finish()),
-    (AI + "null.png", lambda: ai_level("cpu", 0)),
-    (AI + "clq-1.png", lambda: ai_level("cpu", 1)),
-    (AI + "clq-2.png", lambda: ai_level("cpu", 2)),
-    (AI + "clq-3.png", lambda: ai_level("cpu", 3)),
-    (AI + "xk-1.png", lambda: ai_level("gpu", 1)),
-    (AI + "xk-2.png", lambda: ai_level("gpu", 2)),
-    (AI + "xk-3.png", lambda: ai_level("gpu", 3)),
-    (PM + "pc-irr.png", pc_irr),
-    (PM + "left-tip.png", lambda: pc_tip(False)),
-    (PM + "right-tip.png", lambda: pc_tip(True)),
-    (PM + "pc_online.png", lambda: pc_picture("online")),
-    (PM + "pc_offline.png", lambda: pc_picture("offline")),
-    (PM + "pc_wrong.png", lambda: pc_picture("wrong")),
-    (PM + "pc-problem.png", lambda: pc_picture("problem")),
-    (AD + "backBtn.png", lambda: button_face(100, 30, 3, BTN_A, BTN_B).finish()),
-    (AD + "window_ad.png", ad_window),
-    (AD + "haijacking_ad.png", ad_hijacking),
-    (AD + "desktop_ad.png", ad_desktop),
+] + gen_smartdata.pngs(sys.modules[__name__]) + gen_monitor.pngs(sys.modules[__name__]) + [
     (DL + "disk.png", dl_disk),
     (DL + "downedOk.png", dl_done),
     (DL + "mid-progress.png", lambda: dl_progress("mid")),

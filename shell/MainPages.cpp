@@ -1,6 +1,12 @@
 #include "MainPages.h"
 
+#include "LoginStep.h"
 #include "PlaceholderPage.h"
+#include "smartdata/BigAIPage.h"
+#include "smartdata/OccupancyAnalyse.h"
+
+#include "monitor/adradar/AdRadarPage.h"
+#include "monitor/pcmonitor/PcMonitorPage.h"
 
 #include <QStringLiteral>
 
@@ -8,8 +14,9 @@ MainPages createMainPages(QWidget *parent)
 {
     MainPages pages;
     pages.srcShow = new PlaceholderPage(QStringLiteral("SrcShowPage"), QStringLiteral("游戏下载"), parent);
-    pages.bigAI = new PlaceholderPage(QStringLiteral("BigAIPage"), QStringLiteral("智慧数据"), parent);
-    pages.adRadar = new PlaceholderPage(QStringLiteral("AdRadarPage"), QStringLiteral("广告雷达"), parent);
-    pages.pcMonitor = new PlaceholderPage(QStringLiteral("PcMonitorPage"), QStringLiteral("疑似故障"), parent);
+    OccupancyAnalyse::setUserIdSource([] { return g_userId; });
+    pages.bigAI = new BigAIPage(parent);
+    pages.adRadar = new AdRadarPage(parent);
+    pages.pcMonitor = new PcMonitorPage(parent);
     return pages;
 }

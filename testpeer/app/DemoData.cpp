@@ -1,5 +1,7 @@
 #include "DemoData.h"
 
+#include "DemoAdRadar.h"
+#include "DemoGames.h"
 #include "DemoLogin.h"
 #include "DemoMessages.h"
 
@@ -129,40 +131,6 @@ bool seedDiskless(const DemoCafe &demo, QString *error)
                             {"MACHINE", "mac", "ip", "imageid0", "configid0"}, diskless, error);
 }
 
-bool seedAdRadar(const DemoCafe &demo, QString *error)
-{
-    QVector<QVariantList> adLog;
-    const char *const titles[] = {"热门游戏推荐", "限时特惠弹窗", "主页已被修改", "桌面图标推广", "浏览器首页劫持"};
-    for (int i = 0; i < 5; ++i) {
-        adLog.append({1 + i % 3, DemoCafe::machineName((i * 23 + 4) % demo.machines), QString::fromUtf8(titles[i]),
-                      QStringLiteral("C:\\Program Files\\Popup%1\\popup.exe").arg(i + 1), demo.now - 5400 * (i + 1),
-                      demo.now - 5400 * (i + 1) + 30});
-    }
-    return cafe::insertRows(demo.console(), int(Service::SecurityCentre), QStringLiteral("tAdRadarLog"),
-                            {"type", "pcname", "title", "processpath", "happentime", "inserttime"}, adLog, error);
-}
-
-bool seedDisks(const DemoCafe &demo, QString *error)
-{
-    QVector<QVariantList> disks;
-    QVector<QVariantList> caches;
-    for (int i = 0; i < demo.peers.size(); ++i) {
-        for (const DemoDisk &d : demoDisks(i)) {
-            disks.append({DemoCafe::serverName(i), d.driver, QString::fromLatin1(d.name), d.type, qlonglong(d.sizeMiB),
-                          qlonglong(d.freeMiB), 0, qlonglong(d.driver)});
-            caches.append({DemoCafe::serverName(i), d.driver, d.type == 1 ? 8192 : 0, 0, 0, 0, 0, 64, d.type});
-        }
-    }
-    return cafe::insertRows(demo.console(), kManagement, QStringLiteral("tDiskMgr"),
-                            {"SERVER", "diskdriver", "diskname", "disktype", "disksize", "diskleftsize",
-                             "vdiskletter", "cacheid"},
-                            disks, error)
-           && cafe::insertRows(demo.console(), kManagement, QStringLiteral("tCache"),
-                               {"SERVER", "ID", "cachesize", "dcachesize", "ssddriver", "ssdsize", "dssdsize",
-                                "blocksize", "disktype"},
-                               caches, error);
-}
-
 } // namespace demodata
 
 QString demoPassword()
@@ -190,8 +158,14 @@ bool seedDemoData(const QVector<TestPeer *> &peers, int machines, QString *error
 
     using Step = bool (*)(const DemoCafe &, QString *);
     const Step tables[] = {
-        demodata::seedServers, demodata::seedAreas,   demodata::seedClients, demodata::seedOptions,
-        demodata::seedDiskless, demodata::seedAdRadar, demodata::seedDisks,
+        demodata::seedServers,
+        demodata::seedAreas,
+        demodata::seedClients,
+        demodata::seedOptions,
+        demodata::seedDiskless,
+        [](const DemoCafe &d, QString *e) { return seedDemoAdRadar(d.console(), d.now, e); },
+        // The resource centre, the servers' disks among it (DemoGames.h).
+        [](const DemoCafe &d, QString *e) { return seedDemoGames(d.peers, e); },
     };
     for (Step step : tables) {
         if (!step(demo, error))
@@ -200,7 +174,9 @@ bool seedDemoData(const QVector<TestPeer *> &peers, int machines, QString *error
 
     using Answer = void (*)(const DemoCafe &);
     const Answer answers[] = {
-        demodata::serveLiveData, demodata::serveImages, demodata::serveDiskInfo, demodata::serveMaxOnline,
+        demodata::serveLiveData,
+        demodata::serveImages,
+        demodata::serveMaxOnline,
     };
     for (Answer serve : answers)
         serve(demo);

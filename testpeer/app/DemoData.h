@@ -15,11 +15,13 @@ QString demoPassword();
 // Seeds the peers of the demo cafe; peers[0] is the console server. Every peer
 // gets the cafe's tables; the console gets the server list, the client
 // machines with their hardware (some online, some offline, some offline for
-// days), areas, options with the cafe's user id, disks and a few ad-radar log
-// rows; every server answers the message requests of the program (login on
-// the console, its share of the machines online, its disks, the image list).
-// Handlers are set too, so call it before the peers start. False (and *error)
-// when a statement failed or the number of machines is out of range.
+// days), areas, options with the cafe's user id and the ad-radar log
+// (DemoAdRadar.h); the resource centre with the servers' disks is seeded by
+// seedDemoGames (DemoGames.h); every server answers the message requests of
+// the program (login on the console, its share of the machines online, its
+// disks, the image list). Handlers are set too, so call it before the peers
+// start. False (and *error) when a statement failed or the number of machines
+// is out of range.
 bool seedDemoData(const QVector<testpeer::TestPeer *> &peers, int machines, QString *error);
 bool seedDemoData(const QVector<testpeer::TestPeer *> &peers, QString *error);
 
@@ -33,6 +35,4 @@ bool seedAreas(const DemoCafe &cafe, QString *error);     // tPcArea
 bool seedClients(const DemoCafe &cafe, QString *error);   // tClient, tPcHdInfo, tPcHdInfoChange
 bool seedOptions(const DemoCafe &cafe, QString *error);   // tOption (management service)
 bool seedDiskless(const DemoCafe &cafe, QString *error);  // the diskless service's tClient
-bool seedAdRadar(const DemoCafe &cafe, QString *error);   // the security centre's tAdRadarLog
-bool seedDisks(const DemoCafe &cafe, QString *error);     // tDiskMgr, tCache
 } // namespace demodata

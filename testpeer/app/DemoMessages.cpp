@@ -19,7 +19,6 @@ namespace demodata {
 
 namespace {
 
-constexpr std::uint32_t kDiskInfoCommand = 7;
 constexpr std::uint32_t kImagesCommand = 16; // diskless service
 constexpr std::uint32_t kMaxOnlineCommand = 19;
 
@@ -53,14 +52,6 @@ const char *const kConfigs[] = {"默认配置", "高刷配置"};
 const char *const kRestorePoints[] = {"初始安装", "驱动更新", "游戏更新"};
 
 } // namespace
-
-QVector<DemoDisk> demoDisks(int server)
-{
-    return {
-        {'D', "D:", 1, 1907729, std::uint64_t(702311 + 90000 * (server % 8))},
-        {'E', "E:", 4, 953869, std::uint64_t(412007 - 50000 * (server % 8))},
-    };
-}
 
 void serveLiveData(const DemoCafe &demo)
 {
@@ -125,31 +116,6 @@ void serveImages(const DemoCafe &demo)
 {
     demo.console().setHandler(Service::Diskless, PortKind::Extern, kImagesCommand,
                               constantMessage(imagesMessage(demo)));
-}
-
-QByteArray diskInfoMessage(int server)
-{
-    vn_msg::vservice::com::querydiskinfo_ack ack;
-    int n = 0;
-    for (const DemoDisk &d : demoDisks(server)) {
-        auto *info = ack.add_tdiskinfo();
-        info->set_disk(d.driver);
-        info->set_diskname(d.name);
-        info->set_disksize(d.sizeMiB << 20);
-        info->set_diskfreesize(d.freeMiB << 20);
-        info->set_diskrate(float(12.5 * (++n + server)));
-        info->set_diskread(1048576.0 * (8 + server));
-        info->set_diskwrite(262144.0 * (2 + n));
-    }
-    return serialized(ack);
-}
-
-void serveDiskInfo(const DemoCafe &demo)
-{
-    for (int s = 0; s < demo.peers.size(); ++s) {
-        demo.peers[s]->setHandler(Service::Management, PortKind::Extern, kDiskInfoCommand,
-                                  constantMessage(diskInfoMessage(s)));
-    }
 }
 
 void serveMaxOnline(const DemoCafe &demo)
