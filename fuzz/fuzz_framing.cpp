@@ -61,12 +61,6 @@ quint32 u32At(const char *p)
 
 } // namespace
 
-extern "C" int LLVMFuzzerInitialize(int *, char ***)
-{
-    SetSocketIdleStepForTest(1); // no 1-s idle steps if a wait ever idles
-    return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     if (size < 2)
