@@ -28,6 +28,7 @@ void RatioReport::ReportRuns(const std::vector<Run> &runs)
         }
         Result &r = m_results[name];
         r.seconds = run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit);
+        r.cpuSeconds = run.GetAdjustedCPUTime() / benchmark::GetTimeUnitMultiplier(run.time_unit);
         for (const auto &counter : run.counters)
             r.counters[counter.first] = counter.second.value;
     }
@@ -39,12 +40,14 @@ void RatioReport::Finalize()
     ConsoleReporter::Finalize();
     std::FILE *out = stdout;
     std::fflush(out);
-    std::fprintf(out, "\nRatios of this run:\n");
+    std::fprintf(out, "\nFigures of this run:\n");
     for (const Ratio &ratio : m_ratios) {
         const auto top = m_results.find(ratio.numerator);
         double value = -1;
         if (top != m_results.end()) {
-            if (ratio.denominator.empty()) {
+            if (ratio.time != Ratio::Time::None) {
+                value = 1000 * (ratio.time == Ratio::Time::CpuMs ? top->second.cpuSeconds : top->second.seconds);
+            } else if (ratio.denominator.empty()) {
                 const auto c = top->second.counters.find(ratio.counter);
                 if (c != top->second.counters.end())
                     value = c->second;
@@ -58,11 +61,12 @@ void RatioReport::Finalize()
             std::fprintf(out, "  %-58s not measured (a benchmark was left out or failed)\n", ratio.label.c_str());
             continue;
         }
+        const char *unit = ratio.time == Ratio::Time::None ? "" : " ms";
         if (ratio.target > 0) {
-            std::fprintf(out, "  %-58s %6.2f  (target <= %.2f: %s)\n", ratio.label.c_str(), value, ratio.target,
-                         value <= ratio.target ? "met" : "NOT met");
+            std::fprintf(out, "  %-58s %6.2f%s  (target <= %.2f%s: %s)\n", ratio.label.c_str(), value, unit,
+                         ratio.target, unit, value <= ratio.target ? "met" : "NOT met");
         } else {
-            std::fprintf(out, "  %-58s %6.2f\n", ratio.label.c_str(), value);
+            std::fprintf(out, "  %-58s %6.2f%s\n", ratio.label.c_str(), value, unit);
         }
     }
     std::fflush(out);

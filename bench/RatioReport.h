@@ -2,7 +2,8 @@
 
 // The figures a benchmark program exists for, printed by the program itself
 // under Google Benchmark's table: ratios of two benchmarks' real times measured
-// in the same run, and counters that already are ratios, each against its target.
+// in the same run, counters that already are ratios, and times per iteration
+// that have a limit of their own, each against its target.
 
 #include <benchmark/benchmark.h>
 
@@ -20,6 +21,9 @@ public:
         std::string denominator; // empty: numerator's counter `counter` is the ratio
         std::string counter;
         double target = 0; // at most this; 0: none
+        // Not a ratio: the numerator's own time per iteration in milliseconds
+        // (denominator and counter empty), its real or its CPU time.
+        enum class Time { None, RealMs, CpuMs } time = Time::None;
     };
 
     explicit RatioReport(std::vector<Ratio> ratios);
@@ -34,7 +38,8 @@ public:
 private:
     struct Result
     {
-        double seconds = 0; // real time per iteration
+        double seconds = 0;    // real time per iteration
+        double cpuSeconds = 0; // CPU time per iteration
         std::map<std::string, double> counters;
     };
 
