@@ -1,11 +1,11 @@
 #include "AppWiring.h"
 
-#include "AboutDlg.h"
 #include "dataaccess/ClientDataThObj.h"
 #include "gamedownload/data/SrcMgr.h"
 #include "gamedownload/data/SyncGameList.h"
 #include "platform/Event.h"
 #include "platform/ProcessExit.h"
+#include "widgets/AboutDlg.h"
 
 #include <QCursor>
 #include <QGuiApplication>

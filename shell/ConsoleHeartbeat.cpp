@@ -1,8 +1,8 @@
 #include "ConsoleHeartbeat.h"
 
-#include "ConfigFile.h"
-#include "PacketHeader.h"
-#include "SocketPrimitives.h"
+#include "connection/ConfigFile.h"
+#include "connection/PacketHeader.h"
+#include "connection/SocketPrimitives.h"
 #include "platform/Socket.h"
 
 namespace {

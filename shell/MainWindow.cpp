@@ -1,10 +1,10 @@
 #include "MainWindow.h"
 
-#include "ConfigFile.h"
-#include "platform/ProcessExit.h"
 #include "Ui_MainWindow.h"
-#include "VnMessageBox.h"
 #include "WindowBorder.h"
+#include "connection/ConfigFile.h"
+#include "platform/ProcessExit.h"
+#include "widgets/VnMessageBox.h"
 
 #include <QAction>
 #include <QCloseEvent>

@@ -8,8 +8,8 @@
 // any data row protects a password.
 
 #include "CafeTables.h"
-#include "PasswordVault.h"
 #include "TestPeer.h"
+#include "shell/platform/PasswordVault.h"
 
 #include "connection/ConfigFile.h"
 #include "connection/LockHolder.h"

@@ -4,12 +4,12 @@
 // process ending) and the orderly end after the window.
 #include "LoginCafe.h"
 
-#include "AboutDlg.h"
-#include "AppWiring.h"
 #include "BlResources.h"
-#include "LoginStep.h"
-#include "MainWindow.h"
-#include "VnMessageBox.h"
+#include "shell/AppWiring.h"
+#include "shell/LoginStep.h"
+#include "shell/MainWindow.h"
+#include "widgets/AboutDlg.h"
+#include "widgets/VnMessageBox.h"
 
 #include "connection/LNetWork.h"
 #include "connection/NetWork.h"

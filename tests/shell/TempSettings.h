@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ConfigFile.h"
+#include "connection/ConfigFile.h"
 #include "platform/ExecutablePath.h"
 
 #include <QDir>

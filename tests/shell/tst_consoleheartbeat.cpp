@@ -2,13 +2,13 @@
 // main window runs it.
 #include "TempSettings.h"
 
-#include "BlResources.h"
-#include "ConfigFile.h"
-#include "ConsoleHeartbeat.h"
-#include "MainWindow.h"
-#include "SocketPrimitives.h"
-#include "TestPeer.h"
-#include "VnMessageBox.h"
+#include "connection/ConfigFile.h"
+#include "connection/SocketPrimitives.h"
+#include "resources/BlResources.h"
+#include "shell/ConsoleHeartbeat.h"
+#include "shell/MainWindow.h"
+#include "testpeer/TestPeer.h"
+#include "widgets/VnMessageBox.h"
 
 #include <QtTest>
 

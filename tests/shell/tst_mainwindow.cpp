@@ -2,14 +2,14 @@
 // the exit question and the process ending.
 #include "TempSettings.h"
 
-#include "BlResources.h"
-#include "ConfigFile.h"
-#include "ConsoleHeartbeat.h"
-#include "MainWindow.h"
-#include "PlaceholderPage.h"
+#include "connection/ConfigFile.h"
 #include "platform/ProcessExit.h"
-#include "VnMessageBox.h"
-#include "WindowBorder.h"
+#include "resources/BlResources.h"
+#include "shell/ConsoleHeartbeat.h"
+#include "shell/MainWindow.h"
+#include "shell/PlaceholderPage.h"
+#include "shell/WindowBorder.h"
+#include "widgets/VnMessageBox.h"
 
 #include <QAction>
 #include <QLabel>

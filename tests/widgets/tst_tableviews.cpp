@@ -1,8 +1,8 @@
-#include "BlAbstractTableView.h"
-#include "CellHoverTracker.h"
 #include "SampleTableModel.h"
-#include "VnAbstractTableView.h"
-#include "VnTableDelegate.h"
+#include "widgets/BlAbstractTableView.h"
+#include "widgets/CellHoverTracker.h"
+#include "widgets/VnAbstractTableView.h"
+#include "widgets/VnTableDelegate.h"
 
 #include <QtTest>
 #include <QAbstractItemModelTester>
