@@ -13,6 +13,7 @@ drawn at 1x so FreeType's hinting keeps it sharp.
 
 import math
 import os
+import sys
 
 from PIL import Image, ImageChops, ImageDraw, ImageFont
 
@@ -792,6 +793,12 @@ PNGS = [
     (DL + "searchBtn.png", dl_search),
     (DL + "button.png", lambda: pill_button(100, 20, HOT_A, HOT_B)),
 ]
+
+# Pages that draw their own pictures, each in a module gen_<page>.py beside this one.
+sys.path.insert(0, HERE)
+import gen_gamedownload  # noqa: E402
+
+PNGS += gen_gamedownload.pngs(sys.modules[__name__])
 
 ICONS = ["blassistant.ico", "window/blassistant.ico"]
 GIFS = ["doc/images/doc/wait.gif"]
