@@ -1,12 +1,16 @@
 #include "GameListParser.h"
 
-#include "connection/Pinyin.h"
+#include "NameInitials.h"
+
 #include "vgamemgr/plmsg.pb.h"
+
+#include <google/protobuf/arena.h>
 
 #include <QDateTime>
 #include <QHash>
 
 #include <algorithm>
+#include <optional>
 #include <utility>
 
 namespace {
@@ -18,7 +22,7 @@ QString utf8(const std::string &text)
     return QString::fromUtf8(text.data(), int(text.size()));
 }
 
-GameRecord centralRecord(const plmsg::pl_msg::game &g)
+GameRecord centralRecord(const plmsg::pl_msg::game &g, NameInitials &initials)
 {
     GameRecord r;
     r.gid = g.gid();
@@ -40,7 +44,7 @@ GameRecord centralRecord(const plmsg::pl_msg::game &g)
     r.idcuptime = g.idcuptime();
     r.wait = g.wait();
     r.updatemode = g.updatemode();
-    r.nameInitials = QString::fromUtf8(GetPinyinInitials(r.gname));
+    r.nameInitials = initials.of(r.gname);
     return r;
 }
 
@@ -53,9 +57,9 @@ QMap<quint32, bool> shownFlags(const GameTypeMap &types)
     return flags;
 }
 
-void updateTypes(const ParsedGameList &parsed, GameTypeMap &types)
+void updateTypes(const QVector<ParsedGameList::Type> &listed, GameTypeMap &types)
 {
-    for (const ParsedGameList::Type &t : parsed.types) {
+    for (const ParsedGameList::Type &t : listed) {
         GameTypeRecord record;
         record.tkey = t.tkey;
         record.tname = t.tname;
@@ -64,8 +68,19 @@ void updateTypes(const ParsedGameList &parsed, GameTypeMap &types)
     }
 }
 
+using ListedEntry = GameListParser::ListedEntry;
+
+QVector<ListedEntry> listedEntries(const QVector<GameRecord> &games)
+{
+    QVector<ListedEntry> entries;
+    entries.reserve(games.size());
+    for (const GameRecord &g : games)
+        entries.append({g.cid, g.idcdelete, g.idcuptime, g.gsize});
+    return entries;
+}
+
 // The listed counters of every category, from the list's entries in order.
-void countListed(const ParsedGameList &parsed, GameTypeMap &types, qint64 now)
+void countListed(const QVector<ListedEntry> &entries, GameTypeMap &types, qint64 now)
 {
     // Categories missing from this list keep their records but count afresh too.
     for (GameTypeRecord &type : types) {
@@ -73,7 +88,7 @@ void countListed(const ParsedGameList &parsed, GameTypeMap &types, qint64 now)
         type.recentCount = 0;
         type.listedSize = 0;
     }
-    for (const GameRecord &g : parsed.games) {
+    for (const ListedEntry &g : entries) {
         const auto type = types.find(g.cid);
         if (type == types.end() || !type->tshow || g.idcdelete != 0)
             continue;
@@ -85,23 +100,25 @@ void countListed(const ParsedGameList &parsed, GameTypeMap &types, qint64 now)
     }
 }
 
-void buildGames(const ParsedGameList &parsed, const GameTypeMap &types, GameMap &games, GameIdList &ranking)
+// Moves the records of known categories into the game map.
+void buildGames(QVector<GameRecord> &&parsed, const GameTypeMap &types, GameMap &games, GameIdList &ranking)
 {
     games.clear();
     // (idcclick, id) of each stored game; a game listed twice counts at its last entry.
     QVector<std::pair<quint32, quint32>> order;
     QHash<quint32, int> position;
-    position.reserve(parsed.games.size());
-    order.reserve(parsed.games.size());
-    for (const GameRecord &g : parsed.games) {
+    position.reserve(parsed.size());
+    order.reserve(parsed.size());
+    for (GameRecord &g : parsed) {
         const auto type = types.constFind(g.cid);
         if (type == types.cend())
             continue;
-        GameRecord record = g;
-        record.categoryShown = type->tshow;
-        games.insert(record.gid, record);
-        position.insert(record.gid, order.size());
-        order.append({record.idcclick, record.gid});
+        position.insert(g.gid, order.size());
+        order.append({g.idcclick, g.gid});
+        g.categoryShown = type->tshow;
+        // The list comes in ascending ids as a rule: the end is the usual place.
+        const auto stored = games.insert(games.cend(), g.gid, GameRecord());
+        std::swap(*stored, g);
     }
     // Descending idcclick; equal ones keep the list's order.
     QVector<std::pair<quint32, quint32>> kept;
@@ -124,7 +141,9 @@ ParsedGameList ParseGameListBlob(const QByteArray &blob)
     ParsedGameList parsed;
     if (blob.isEmpty())
         return parsed;
-    plmsg::pl_msg list;
+    // One arena for the whole message: its thousands of parts go at once.
+    google::protobuf::Arena arena;
+    auto &list = *google::protobuf::Arena::CreateMessage<plmsg::pl_msg>(&arena);
     (void)list.ParseFromArray(blob.constData(), blob.size());
     for (const auto &t : list.vtype()) {
         ParsedGameList::Type type;
@@ -135,16 +154,18 @@ ParsedGameList ParseGameListBlob(const QByteArray &blob)
             parsed.types.append(type);
     }
     parsed.games.reserve(list.vgame_size());
+    NameInitials initials;
     for (const auto &g : list.vgame())
-        parsed.games.append(centralRecord(g));
+        parsed.games.append(centralRecord(g, initials));
     return parsed;
 }
 
-void ApplyGameList(const ParsedGameList &parsed, GameTypeMap &types, GameMap &games, GameIdList &ranking, qint64 now)
+void ApplyGameList(ParsedGameList parsed, GameTypeMap &types, GameMap &games, GameIdList &ranking, qint64 now)
 {
-    updateTypes(parsed, types);
-    buildGames(parsed, types, games, ranking);
-    countListed(parsed, types, now);
+    updateTypes(parsed.types, types);
+    const QVector<ListedEntry> entries = listedEntries(parsed.games);
+    buildGames(std::move(parsed.games), types, games, ranking);
+    countListed(entries, types, now);
 }
 
 int ParseGameList(GameTypeMap &types, GameMap &games, GameIdList &ranking)
@@ -164,22 +185,34 @@ int GameListParser::parse(GameTypeMap &types, GameMap &games, GameIdList &rankin
     if (copy.bytes.isEmpty()) {
         games.clear();
         ranking.clear();
+        if (m_built)
+            ++m_buildId;
+        m_built = false;
         return 0;
     }
-    if (!m_parsed || copy.generation != m_generation) {
-        m_parsed = std::make_shared<const ParsedGameList>(ParseGameListBlob(copy.bytes));
+    std::optional<ParsedGameList> parsed;
+    if (!m_built || copy.generation != m_generation) {
+        parsed = ParseGameListBlob(copy.bytes);
         m_generation = copy.generation;
+        m_blob = copy.bytes;
+        m_types = parsed->types;
+        m_entries = listedEntries(parsed->games);
         m_built = false;
     }
-    updateTypes(*m_parsed, types);
+    updateTypes(m_types, types);
     const QMap<quint32, bool> flags = shownFlags(types);
     if (!m_built || flags != m_builtAgainst) {
-        buildGames(*m_parsed, types, m_games, m_ranking);
+        // Categories changed under the same list (not in the program's own
+        // use): the records are read again.
+        if (!parsed)
+            parsed = ParseGameListBlob(m_blob);
+        buildGames(std::move(parsed->games), types, m_games, m_ranking);
         m_builtAgainst = flags;
         m_built = true;
+        ++m_buildId;
     }
     games = m_games;
     ranking = m_ranking;
-    countListed(*m_parsed, types, now);
+    countListed(m_entries, types, now);
     return 0;
 }

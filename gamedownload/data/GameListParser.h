@@ -10,7 +10,6 @@
 #include <QVector>
 #include <QtGlobal>
 
-#include <memory>
 
 // The central list as read from one blob, before it meets the type map.
 struct ParsedGameList
@@ -30,10 +29,10 @@ struct ParsedGameList
 ParsedGameList ParseGameListBlob(const QByteArray &blob);
 
 // Updates the type map from the parsed list (names and tshow set, counters
-// reset) and rebuilds the game map, the ranking and the listed counters. Games
-// of an unknown category are dropped. now: Unix seconds.
-void ApplyGameList(const ParsedGameList &parsed, GameTypeMap &types, GameMap &games, GameIdList &ranking,
-                   qint64 now);
+// reset) and rebuilds the game map, the ranking and the listed counters from
+// it (its records are moved out). Games of an unknown category are dropped.
+// now: Unix seconds.
+void ApplyGameList(ParsedGameList parsed, GameTypeMap &types, GameMap &games, GameIdList &ranking, qint64 now);
 
 // Rebuilds the game map and the ranking from the published list and updates
 // the type map (no list: both empty). Returns 0.
@@ -46,13 +45,27 @@ class GameListParser
 {
 public:
     int parse(GameTypeMap &types, GameMap &games, GameIdList &ranking, qint64 now);
+    // Changes whenever parse() hands out a game map built anew; 0 before.
+    quint64 buildId() const { return m_buildId; }
+
+    // What the listed counters need of one entry of the list.
+    struct ListedEntry
+    {
+        quint32 cid = 0;
+        quint32 idcdelete = 0;
+        quint32 idcuptime = 0;
+        quint64 gsize = 0;
+    };
 
 private:
     quint64 m_generation = 0;
-    std::shared_ptr<const ParsedGameList> m_parsed;
-    // The game map and ranking built from m_parsed against these categories.
+    QByteArray m_blob;
+    QVector<ParsedGameList::Type> m_types;
+    QVector<ListedEntry> m_entries;
+    // The game map and ranking built from m_blob against these categories.
     QMap<quint32, bool> m_builtAgainst;
     GameMap m_games;
     GameIdList m_ranking;
     bool m_built = false;
+    quint64 m_buildId = 0;
 };

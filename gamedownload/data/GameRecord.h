@@ -67,6 +67,10 @@ struct GameRecord
     bool isCustom() const { return gid <= kMaxCustomGameId; }
 };
 
+// Field by field (a model can tell which rows changed).
+bool operator==(const GameRecord &a, const GameRecord &b);
+inline bool operator!=(const GameRecord &a, const GameRecord &b) { return !(a == b); }
+
 // gid -> game, ascending.
 using GameMap = QMap<quint32, GameRecord>;
 // Game ids in ranking order.

@@ -1,6 +1,7 @@
 #include "LocalGameRows.h"
 
-#include "connection/Pinyin.h"
+#include "NameInitials.h"
+
 #include "connection/SqlPacket.h"
 #include "dataaccess/SqlQueryFrame.h"
 
@@ -57,57 +58,54 @@ void writeCommon(GameRecord &g, const Row &row)
 
 } // namespace
 
-void MergeLocalRow(GameMap &games, const Row &row)
+void MergeLocalRow(GameMap &games, const Row &row, NameInitials *initials)
 {
     const bool custom = row.GID <= GameRecord::kMaxCustomGameId;
     if (!custom && row.downver == 0)
         return;
-    const auto found = custom ? games.end() : games.find(row.GID);
-    const bool known = found != games.end();
-    GameRecord g = known ? *found : GameRecord();
-    g.gid = row.GID;
+    auto found = custom ? games.end() : games.find(row.GID);
+    if (found == games.end()) {
+        // A custom game starts afresh, as does a game the central list lacks.
+        found = games.insert(row.GID, GameRecord());
+        found->gid = row.GID;
+        found->categoryShown = false;
+    }
+    GameRecord &g = *found;
     g.gname = row.gname;
     g.downpath = row.downpath;
     g.downver = row.downver;
     g.syncpath = row.syncpath;
     g.syncver = row.syncver;
     writeCommon(g, row);
-    if (!known)
-        g.categoryShown = false;
     if (custom) {
-        g.nameInitials = QString::fromUtf8(GetPinyinInitials(row.gname));
+        g.nameInitials = initials ? initials->of(row.gname) : NameInitials().of(row.gname);
         g.categoryShown = true;
         g.idcdelete = 0;
     }
     g.localState = GameRecord::kPresent;
     g.p2pTask = 0;
-    if (known)
-        *found = g;
-    else
-        games.insert(g.gid, g);
 }
 
 void MergeServerRow(GameMap &serverGames, const Row &row, bool isConsole)
 {
     const auto found = serverGames.find(row.GID);
-    if (found == serverGames.end())
+    // Only a present game's copy with a version or a size is stored.
+    if (found == serverGames.end() || found->localState != GameRecord::kPresent ||
+        (row.downver == 0 && row.gsize == 0))
         return;
-    GameRecord g = *found;
+    GameRecord &g = *found;
     g.gname = row.gname;
     g.downver = row.downver;
-    g.syncpath = row.syncpath;
-    g.syncver = row.syncver;
     if (isConsole) {
         g.downpath = row.downpath;
+        g.syncpath = row.syncpath;
+        g.syncver = row.syncver;
     } else {
         g.syncpath = row.downpath;
         g.syncver = row.downver;
     }
     writeCommon(g, row);
-    if (g.localState != GameRecord::kPresent || (g.downver == 0 && g.localSize == 0))
-        return;
     g.updateTask = 0;
-    *found = g;
 }
 
 GameMap PresentGames(const GameMap &games)

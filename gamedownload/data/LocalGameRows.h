@@ -7,6 +7,7 @@
 #include <QString>
 #include <QtGlobal>
 
+class NameInitials;
 class SqlReply;
 
 // The game manager's tGameList: its statements, one row as read, and how a row
@@ -41,7 +42,8 @@ Row ReadRow(SqlReply &reply);
 
 // The console server's row into the game map: kept when it is a custom game or
 // has a downloaded version (the game is then present); other rows change nothing.
-void MergeLocalRow(GameMap &games, const Row &row);
+// initials: the converter for custom games' names, made here when none is given.
+void MergeLocalRow(GameMap &games, const Row &row, NameInitials *initials = nullptr);
 
 // A server's row into that server's map of present games: stored only for a
 // game already there, with a version or a size. On a server other than the

@@ -12,6 +12,7 @@
 
 #include <memory>
 
+class NameInitials;
 class NetworkAccessManager;
 
 // The resource centre's access to the game manager (service 4) of the cafe
@@ -83,5 +84,7 @@ public:
     int setSpeedLimits(const SpeedLimitDay &hours);
 
 private:
+    int readLocalPage(GameMap &games, quint32 page, NameInitials &initials);
+
     std::unique_ptr<NetworkAccessManager> m_nam;
 };

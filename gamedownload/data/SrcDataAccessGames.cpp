@@ -3,6 +3,7 @@
 
 #include "GameMgrSql.h"
 #include "LocalGameRows.h"
+#include "NameInitials.h"
 
 #include "dataaccess/SqlQueryFrame.h"
 
@@ -45,15 +46,23 @@ int SrcDataAccess::loadLocalGames(GameMap &games)
         return kNoReply;
     if (count <= 0)
         return count;
-    return PagedRead(count, [&](quint32 page) { return loadLocalGamePage(games, page); });
+    NameInitials initials;
+    return PagedRead(count, [&](quint32 page) { return readLocalPage(games, page, initials); });
 }
 
 int SrcDataAccess::loadLocalGamePage(GameMap &games, quint32 page)
 {
+    NameInitials initials;
+    return readLocalPage(games, page, initials);
+}
+
+int SrcDataAccess::readLocalPage(GameMap &games, quint32 page, NameInitials &initials)
+{
     const QByteArray reply = SendGameMgrSql(localgames::PageStatement(page));
     return Guarded("loadLocalGamePage", [&] {
-        return ReadRows(reply, nullptr,
-                        [&](SqlReply &row) { localgames::MergeLocalRow(games, localgames::ReadRow(row)); });
+        return ReadRows(reply, nullptr, [&](SqlReply &row) {
+            localgames::MergeLocalRow(games, localgames::ReadRow(row), &initials);
+        });
     });
 }
 

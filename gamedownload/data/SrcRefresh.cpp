@@ -24,7 +24,10 @@ SrcRefresh::Outcome SrcRefresh::run(SrcData &built, const StopCheck &stopped, co
 
     if (!next("parse"))
         return Outcome::Stopped;
-    m_parser.parse(m_types, built.games, built.ranking, QDateTime::currentSecsSinceEpoch());
+    GameMap central;
+    m_parser.parse(m_types, central, built.ranking, QDateTime::currentSecsSinceEpoch());
+    const quint64 buildId = m_parser.buildId();
+    built.games = m_merged.start(central, buildId);
 
     if (!next("local games"))
         return Outcome::Stopped;
@@ -72,5 +75,6 @@ SrcRefresh::Outcome SrcRefresh::run(SrcData &built, const StopCheck &stopped, co
     built.taskByteSum = totals.taskByteSum;
     built.types = m_types;
     built.consoleServerName = m_consoleServerName;
+    m_merged.keep(built.games, buildId);
     return Outcome::Complete;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "GameListParser.h"
+#include "MergedGameMaps.h"
 #include "SrcData.h"
 
 #include <QString>
@@ -31,6 +32,7 @@ public:
 
 private:
     GameListParser m_parser;
+    MergedGameMaps m_merged;
     GameTypeMap m_types;
     QVector<ServerRecord> m_servers;
     QString m_consoleServerName;

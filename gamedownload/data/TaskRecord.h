@@ -21,3 +21,6 @@ struct TaskRecord
     quint32 timeleft = 0; // whole seconds
     quint32 connections = 0;
 };
+
+bool operator==(const TaskRecord &a, const TaskRecord &b);
+inline bool operator!=(const TaskRecord &a, const TaskRecord &b) { return !(a == b); }

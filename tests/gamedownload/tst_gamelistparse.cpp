@@ -6,8 +6,11 @@
 
 #include "gamedownload/data/GameListParser.h"
 #include "gamedownload/data/LocalGameRows.h"
+#include "gamedownload/data/NameInitials.h"
 #include "gamedownload/data/SrcDataAccess.h"
 #include "gamedownload/data/StateNames.h"
+
+#include "connection/Pinyin.h"
 
 #include <QtTest>
 
@@ -65,6 +68,7 @@ private slots:
     void noListYet();
     void parserReusesAnUnchangedList();
     void stateNames();
+    void initialsForManyNames();
 
     void mergeRows_data();
     void mergeRows();
@@ -218,6 +222,18 @@ void TestGameListParse::stateNames()
     QCOMPARE(DownloadStateNames().value(3), QStringLiteral("正在下载"));
     QVERIFY(!DownloadStateNames().contains(11));
     QCOMPARE(LocalStateNames().value(2), QStringLiteral("已下载"));
+}
+
+void TestGameListParse::initialsForManyNames()
+{
+    // One encoder for a run of names gives what the one-off conversion gives.
+    const QStringList names = {QStringLiteral("英雄联盟"), QStringLiteral("魔兽WAR3"), QString(),
+                               QStringLiteral("Dota 2"), QStringLiteral("ドラゴン"), QStringLiteral("剑网3 \U0001F600"),
+                               QStringLiteral("半") + QChar(0xD83D), QStringLiteral("天涯明月刀"),
+                               QChar(0xDE00) + QStringLiteral("龙"), QStringLiteral("€欧元")};
+    NameInitials initials;
+    for (const QString &name : names)
+        QCOMPARE(initials.of(name), QString::fromUtf8(GetPinyinInitials(name)));
 }
 
 void TestGameListParse::mergeRows_data()

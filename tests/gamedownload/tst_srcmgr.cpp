@@ -89,6 +89,8 @@ private slots:
     void freeRoom();
 
     void wholeRefresh();
+    void laterRefreshesMatchAFreshOne_data();
+    void laterRefreshesMatchAFreshOne();
     void pageSignals();
     void loopRefreshesAtOnceThenByInterval();
     void silentServerHoldsNeitherGuiNorStop();
@@ -280,6 +282,63 @@ void TestSrcMgr::wholeRefresh()
     const QVector<DiskRecord> console = mgr.getConsoleDiskInfo();
     QCOMPARE(console.size(), 2);
     QCOMPARE(console[1].diskdriver, quint32('E'));
+}
+
+void TestSrcMgr::laterRefreshesMatchAFreshOne_data()
+{
+    QTest::addColumn<bool>("holdOldCopy");
+    QTest::newRow("old pictures dropped") << false;
+    QTest::newRow("a reader holds an old picture") << true;
+}
+
+void TestSrcMgr::laterRefreshesMatchAFreshOne()
+{
+    QFETCH(bool, holdOldCopy);
+    seedCafe();
+    SrcMgr mgr;
+    QVERIFY(mgr.refreshOnce());
+    const SrcData first = holdOldCopy ? mgr.data() : SrcData();
+    testpeer::TestPeer &console = m_cafe.console();
+    const auto change = [&](const QString &sql) {
+        QString error;
+        QVERIFY2(console.exec(Service::GameManager, sql, &error), qPrintable(error));
+    };
+    // Games leave and join the local table and the queue between refreshes.
+    change(QStringLiteral("delete from tGameList where GID in (30004, 5001)"));
+    QString error;
+    QVERIFY(testpeer::gamemgr::addGames(console, {gameRow(30002, QStringLiteral("穿越火线本地"), 1, 5),
+                                                  gameRow(5002, QStringLiteral("计费客户端"), 0, 1)},
+                                        &error));
+    m_cafe.queues(0).setP2PQueue(1, {task(30003, 0, QStringLiteral("D:\\xxl"), 100, 10)});
+    QVERIFY(mgr.refreshOnce());
+    change(QStringLiteral("delete from tGameList where GID = 30002"));
+    change(QStringLiteral("update tGameList set gname = '改名' where GID = 30001"));
+    m_cafe.queues(0).setP2PQueue(1, {task(30005, 1, QStringLiteral("E:\\mhxy"))});
+    QVERIFY(mgr.refreshOnce());
+    QVERIFY(mgr.refreshOnce());
+
+    SrcMgr fresh;
+    QVERIFY(fresh.refreshOnce());
+    const GameMap games = mgr.games();
+    QCOMPARE(QVector<quint32>::fromList(games.keys()), QVector<quint32>::fromList(fresh.games().keys()));
+    for (auto it = games.cbegin(); it != games.cend(); ++it)
+        QVERIFY2(*it == fresh.games().value(it.key()), qPrintable(QString::number(it.key())));
+    QCOMPARE(games.value(30001).gname, QStringLiteral("改名"));
+    QCOMPARE(games.value(30002).localState, GameRecord::kNotDownloaded);
+    QCOMPARE(games.value(30002).gname, QStringLiteral("穿越火线"));
+    QCOMPARE(games.value(30003).localState, GameRecord::kNotDownloaded);
+    QCOMPARE(games.value(30003).task, TaskRecord());
+    QCOMPARE(games.value(30005).localState, GameRecord::kQueued);
+    QVERIFY(!games.contains(5001));
+    QVERIFY(games.contains(5002));
+    QCOMPARE(mgr.queuedBytesOnDrive('D'), qint64(0));
+    QCOMPARE(mgr.queuedBytesOnDrive('E'), qint64(7000));
+    // A reader's old picture stays as it was.
+    if (holdOldCopy) {
+        QCOMPARE(first.games.value(30001).gname, QStringLiteral("英雄联盟"));
+        QVERIFY(first.games.contains(5001));
+        QCOMPARE(first.games.value(30002).localState, GameRecord::kQueued);
+    }
 }
 
 void TestSrcMgr::pageSignals()
