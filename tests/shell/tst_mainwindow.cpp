@@ -173,10 +173,15 @@ void TestMainWindow::formAndPageOrder()
         QWidget *page = stack->widget(i);
         QCOMPARE(page->objectName(), names[i]);
         QCOMPARE(page->parentWidget(), stack);
+        QVERIFY(page->findChild<QLabel *>(QStringLiteral("hintLable")));
+        if (i == 0) {
+            // The game-download page itself.
+            QVERIFY(page->inherits("SrcShowPage"));
+            continue;
+        }
         auto *placeholder = qobject_cast<PlaceholderPage *>(page);
         QVERIFY(placeholder);
         QCOMPARE(placeholder->title(), titles[i]);
-        QVERIFY(page->findChild<QLabel *>(QStringLiteral("hintLable")));
     }
 
     const QStringList buttons = {"tool_srcdownBtn", "tool_bigaiBtn", "tool_advertiseBtn", "tool_pcmonitorBtn"};
