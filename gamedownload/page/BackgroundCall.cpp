@@ -1,38 +1,41 @@
 #include "BackgroundCall.h"
 
-#include <QThread>
+#include <QTimer>
 
 BackgroundCall::BackgroundCall(QObject *parent)
     : QObject(parent)
+    , m_poll(new QTimer(this))
 {
+    m_poll->setInterval(kPollMs);
+    connect(m_poll, &QTimer::timeout, this, &BackgroundCall::poll);
 }
 
 BackgroundCall::~BackgroundCall()
 {
-    if (m_thread) {
-        m_thread->wait();
-        delete m_thread;
-    }
+    if (m_thread.joinable())
+        m_thread.join();
 }
 
 bool BackgroundCall::start(std::function<void()> work, std::function<void()> done)
 {
-    if (m_thread)
+    if (m_thread.joinable())
         return false;
     m_done = std::move(done);
-    m_thread = QThread::create(std::move(work));
-    m_thread->setObjectName(objectName().isEmpty() ? QStringLiteral("BackgroundCall") : objectName());
-    connect(m_thread, &QThread::finished, this, &BackgroundCall::onThreadFinished, Qt::QueuedConnection);
-    m_thread->start();
+    m_workDone = false;
+    m_thread = std::thread([this, work = std::move(work)] {
+        work();
+        m_workDone = true;
+    });
+    m_poll->start();
     return true;
 }
 
-void BackgroundCall::onThreadFinished()
+void BackgroundCall::poll()
 {
-    QThread *thread = m_thread;
-    m_thread = nullptr;
-    thread->wait();
-    delete thread;
+    if (!m_workDone)
+        return;
+    m_poll->stop();
+    m_thread.join();
     const std::function<void()> done = std::move(m_done);
     m_done = nullptr;
     if (done)

@@ -22,6 +22,7 @@
 #include "widgets/VnAbstractTableView.h"
 #include "widgets/VnMessageBox.h"
 
+#include <QAbstractItemModelTester>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -141,6 +142,7 @@ private:
     GameCafe m_cafe;
     std::unique_ptr<SrcMgr> m_mgr;
     std::unique_ptr<SrcShowPage> m_page;
+    std::unique_ptr<QAbstractItemModelTester> m_tester;
     QStringList m_messages;
 };
 
@@ -162,6 +164,7 @@ void TestShowPage::init()
 
 void TestShowPage::cleanup()
 {
+    m_tester.reset();
     m_page.reset();
     if (m_mgr)
         m_mgr->stopRefresh(kWaitMs);
@@ -224,6 +227,8 @@ void TestShowPage::makePage()
     m_mgr = std::make_unique<SrcMgr>();
     QVERIFY(m_mgr->refreshOnce());
     m_page = std::make_unique<SrcShowPage>(m_mgr.get(), nullptr, false);
+    m_tester = std::make_unique<QAbstractItemModelTester>(m_page->model(),
+                                                          QAbstractItemModelTester::FailureReportingMode::Fatal);
     m_page->resize(1000, 600);
     m_page->show();
     QTRY_VERIFY(m_page->model()->rowCount() > 0);
