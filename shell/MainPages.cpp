@@ -3,6 +3,8 @@
 #include "PlaceholderPage.h"
 
 #include "gamedownload/page/SrcShowPage.h"
+#include "monitor/adradar/AdRadarPage.h"
+#include "monitor/pcmonitor/PcMonitorPage.h"
 
 #include <QStringLiteral>
 
@@ -11,7 +13,7 @@ MainPages createMainPages(QWidget *parent)
     MainPages pages;
     pages.srcShow = new SrcShowPage(parent);
     pages.bigAI = new PlaceholderPage(QStringLiteral("BigAIPage"), QStringLiteral("智慧数据"), parent);
-    pages.adRadar = new PlaceholderPage(QStringLiteral("AdRadarPage"), QStringLiteral("广告雷达"), parent);
-    pages.pcMonitor = new PlaceholderPage(QStringLiteral("PcMonitorPage"), QStringLiteral("疑似故障"), parent);
+    pages.adRadar = new AdRadarPage(parent);
+    pages.pcMonitor = new PcMonitorPage(parent);
     return pages;
 }

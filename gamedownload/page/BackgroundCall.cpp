@@ -1,5 +1,7 @@
 #include "BackgroundCall.h"
 
+#include "platform/ThreadName.h"
+
 #include <QTimer>
 
 BackgroundCall::BackgroundCall(QObject *parent)
@@ -22,7 +24,9 @@ bool BackgroundCall::start(std::function<void()> work, std::function<void()> don
         return false;
     m_done = std::move(done);
     m_workDone = false;
-    m_thread = std::thread([this, work = std::move(work)] {
+    const QString name = objectName().isEmpty() ? QStringLiteral("BackgroundCall") : objectName();
+    m_thread = std::thread([this, name, work = std::move(work)] {
+        platform::setCurrentThreadName(name);
         work();
         m_workDone = true;
     });

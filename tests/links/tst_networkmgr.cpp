@@ -6,6 +6,7 @@
 #include "NetWorkMgr.h"
 #include "SocketPrimitives.h"
 #include "SqlPacket.h"
+#include "common/ThreadNames.h"
 
 #include <QtTest>
 
@@ -122,6 +123,23 @@ private slots:
         QCOMPARE(NetWorkWaitReady(10000), 0);
         QCOMPARE(ext(server, service), result);
         QCOMPARE(db(server, service), result);
+    }
+
+    // The manager's thread and each link's keepalive thread, by port and server.
+    void threadsAreNamed()
+    {
+        SettingsDir settings;
+        settings.setServerIp(QStringLiteral("127.4.2.1"));
+        auto console = startPeer(QStringLiteral("127.4.2.1"));
+        QVERIFY(console->seedIpMgr({row("CON", "127.4.2.1")}));
+        ManagerSession session;
+        QCOMPARE(NetWorkInit(), 0);
+        QCOMPARE(NetWorkWaitReady(10000), 0);
+        // A thread takes its name as it begins to run.
+        for (const char *name : {"NetWorkMgr", "ka8000 CON", "ka8001 CON", "ka9401 CON"}) {
+            QTRY_VERIFY2(threadnames::current().contains(QLatin1String(name)),
+                         qPrintable(name + QStringLiteral(": ") + threadnames::current().join(", ")));
+        }
     }
 
     void serverListFromTheConsole()

@@ -8,6 +8,7 @@
 #include "PacketHeader.h"
 #include "SqlPacket.h"
 #include "TestPeer.h"
+#include "common/ThreadNames.h"
 #include "platform/ExecutablePath.h"
 
 #include <QDir>
@@ -277,6 +278,25 @@ private slots:
         QCOMPARE(table.addressMap(), addresses);
     }
 
+    // A cafe database that compares names without regard to case answers the
+    // tIpMgr statement with its own spelling; the address map and the entries are
+    // keyed by the tServer name, so the console's name must be that one too.
+    void consoleNameIsTheServerListName()
+    {
+        QString error;
+        QVERIFY2(m_peer->exec(Service::Management,
+                              QStringLiteral("create table tIpMgr (server text collate nocase, ip integer, "
+                                             "mac text, mask integer, enabled integer)"),
+                              &error),
+                 qPrintable(error));
+        seedConsole({m_name}, {IpMgrRow{m_name.toLower(), m_address, QStringLiteral("mac")}});
+        LNetWork table;
+        QVERIFY(table.reload());
+        QCOMPARE(table.serverName(), m_name);
+        QCOMPARE(table.addressMap(), AddressMap({{m_name, {ip(m_address)}}}));
+        QCOMPARE(selectValue(table, kVService, table.serverName(), 7), qint64(7));
+    }
+
     void loadWithoutMatchKeepsTheEarlierName()
     {
         seedSingleConsole();
@@ -438,6 +458,9 @@ private slots:
         m_peer->dropConnections(Service::Management, kind);
         QTRY_COMPARE(m_peer->openConnections(), 0);
         QCOMPARE(request(), -1);
+        // The entry's reconnect worker, by channel, service and server.
+        const QString worker = channel == LNetWork::kDbChannel ? "LNet d8 CONSOLE" : "LNet e8 CONSOLE";
+        QTRY_VERIFY2(threadnames::current().contains(worker), qPrintable(threadnames::current().join(", ")));
 
         const int logged = m_peer->requests().size();
         const std::uint64_t accepted = m_peer->acceptedConnections();

@@ -2,6 +2,7 @@
 // main window runs it.
 #include "TempSettings.h"
 
+#include "common/ThreadNames.h"
 #include "connection/ConfigFile.h"
 #include "connection/SocketPrimitives.h"
 #include "resources/BlResources.h"
@@ -126,6 +127,7 @@ void TestConsoleHeartbeat::firstExchangeAtOnce()
     QCOMPARE(first.packet, expectedRequest());
     QCOMPARE(ConsoleHeartbeat::request(), expectedRequest());
     QCOMPARE(first.port, quint16(8000));
+    QVERIFY(threadnames::current().contains(QStringLiteral("heartbeat"))); // named before it sends
     heartbeat.stop(); // wakes the ten-minute wait
     QVERIFY(!heartbeat.isRunning());
     QCOMPARE(m_peer->requests().size(), 1);
