@@ -28,7 +28,7 @@ const char *const kInitials[] = {"yx", "lm", "cy", "hx", "mh", "xy", "cq", "wz",
                                  "ry", "dx", "cy", "ys", "ms", "sj", "ty", "my"};
 
 // A picture of kGames listed games in 8 categories, every tenth in the P2P queue.
-SrcData picture(quint32 progressShift)
+SrcData picture()
 {
     SrcData data;
     for (quint32 c = 0; c < 8; ++c)
@@ -48,7 +48,7 @@ SrcData picture(quint32 progressShift)
         if (g.localState == GameRecord::kQueued) {
             g.task.status = 3;
             g.task.bytestotal = 1000;
-            g.task.bytestransferred = (i + progressShift) % 1000;
+            g.task.bytestransferred = i % 1000;
             data.p2pTaskIds.append(g.gid);
         }
         data.games.insert(g.gid, g);
@@ -57,25 +57,43 @@ SrcData picture(quint32 progressShift)
     return data;
 }
 
+// The next refresh as the data holder makes it: the same records (their texts
+// shared), the tasks moved on.
+SrcData progressed(const SrcData &base, quint32 shift)
+{
+    SrcData next = base;
+    for (quint32 gid : base.p2pTaskIds) {
+        TaskRecord &task = next.games[gid].task;
+        task.bytestransferred = (task.bytestransferred + shift) % 1000;
+    }
+    next.refreshCount = base.refreshCount + shift;
+    return next;
+}
+
 struct Page
 {
     Page()
     {
-        mgr.publishForTest(picture(0));
+        mgr.publishForTest(base);
         page = std::make_unique<SrcShowPage>(&mgr, nullptr, false);
         page->resize(1100, 640);
         page->show();
         page->onUpdateSection();
         QCoreApplication::processEvents();
     }
+    const SrcData base = picture();
     SrcMgr mgr;
     std::unique_ptr<SrcShowPage> page;
 };
 
+// Made on first use, gone before the application.
+std::unique_ptr<Page> g_page;
+
 Page &shared()
 {
-    static Page page;
-    return page;
+    if (!g_page)
+        g_page = std::make_unique<Page>();
+    return *g_page;
 }
 
 void BM_FilterKeystroke(benchmark::State &state)
@@ -131,7 +149,7 @@ void BM_RefreshKeepsSelection(benchmark::State &state)
         selection.select(model->index(row, 0), model->index(row, 0));
     p.page->table()->selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect
                                                              | QItemSelectionModel::Rows);
-    const SrcData next[2] = {picture(1), picture(2)};
+    const SrcData next[2] = {progressed(p.base, 1), progressed(p.base, 2)};
     int i = 0;
     for (auto _ : state) {
         state.PauseTiming();
@@ -154,5 +172,6 @@ int main(int argc, char **argv)
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    g_page.reset();
     return 0;
 }

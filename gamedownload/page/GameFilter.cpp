@@ -22,6 +22,7 @@ QVector<GameRow> rows(const SrcData &data, const QString &search)
     for (quint32 gid : data.p2pTaskIds)
         inQueue.insert(gid);
     QVector<GameRow> out;
+    out.reserve(search.isEmpty() ? data.games.size() : 0);
     for (const GameRecord &game : data.games) {
         if (listed(game) && matches(game, search))
             out.append(GameRow::from(game, data.types, inQueue.contains(game.gid)));

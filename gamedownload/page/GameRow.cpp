@@ -20,11 +20,21 @@ GameRow GameRow::from(const GameRecord &game, const GameTypeMap &types, bool inT
     return row;
 }
 
+namespace {
+
+// Texts of one game usually share their data from one refresh to the next.
+bool sameText(const QString &a, const QString &b)
+{
+    return (a.constData() == b.constData() && a.size() == b.size()) || a == b;
+}
+
+} // namespace
+
 bool GameRow::operator==(const GameRow &other) const
 {
     return gid == other.gid && gsize == other.gsize && idcclick == other.idcclick
-           && localState == other.localState && gname == other.gname && category == other.category
-           && state == other.state;
+           && localState == other.localState && sameText(gname, other.gname)
+           && sameText(category, other.category) && sameText(state, other.state);
 }
 
 namespace gamerow {

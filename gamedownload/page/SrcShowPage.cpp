@@ -202,27 +202,25 @@ void SrcShowPage::slotSelectionChanged(const QItemSelection &, const QItemSelect
 void SrcShowPage::modelRefreshSelect()
 {
     // The selection follows the rows through reloads and re-sorts; put back
-    // the selected games the view lost (there is no reset on a refresh).
-    const QHash<quint32, int> rows = m_model->rowIndex();
-    if (rows.isEmpty() || rows.size() == m_selectedGids.size())
+    // the remembered games only when the view lost some of them.
+    if (m_selectedGids.isEmpty() || m_model->rowCount() == 0)
         return;
-    QSet<int> wanted;
-    for (quint32 gid : qAsConst(m_selectedGids)) {
-        const auto row = rows.constFind(gid);
-        if (row != rows.constEnd())
-            wanted.insert(*row);
-    }
-    QSet<int> shown;
+    const QSet<quint32> wanted(m_selectedGids.cbegin(), m_selectedGids.cend());
+    QSet<quint32> shown;
     const QItemSelection current = m_ui->table->selectionModel()->selection();
     for (const QItemSelectionRange &range : current) {
-        for (int row = range.top(); row <= range.bottom(); ++row)
-            shown.insert(row);
+        for (int row = range.top(); row <= range.bottom() && row < m_model->rowCount(); ++row)
+            shown.insert(m_model->record(row).gid);
     }
     if (shown == wanted)
         return;
+    const QHash<quint32, int> rows = m_model->rowIndex();
     QItemSelection selection;
-    for (int row : qAsConst(wanted))
-        selection.select(m_model->index(row, 0), m_model->index(row, 0));
+    for (quint32 gid : wanted) {
+        const auto row = rows.constFind(gid);
+        if (row != rows.constEnd())
+            selection.select(m_model->index(*row, 0), m_model->index(*row, 0));
+    }
     m_ui->table->selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect
                                                          | QItemSelectionModel::Rows);
 }
