@@ -8,7 +8,7 @@
 
 class QTimer;
 
-// Runs one piece of work at a time on a thread of its own and then calls back
+// Runs one job at a time on a thread of its own and then calls back
 // on the owner's thread, so that the GUI never waits for the network. The work
 // must not touch widgets; it hands its result over through what it captures,
 // which the callback then reads. The owner's thread looks for the end of the

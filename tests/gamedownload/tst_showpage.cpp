@@ -52,10 +52,10 @@ constexpr quint64 kGiB = quint64(1) << 30;
 constexpr quint32 kBigQueued = 30005; // 40 GiB, queued only where a test says so
 
 // "D4:30720,E1:500": drive letter, disk type, free MiB (size 1 TiB).
-QVector<ServerDisk> disks(const QString &spec)
+QVector<ServerDisk> disks(const QString &list)
 {
     QVector<ServerDisk> out;
-    for (const QString &part : spec.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+    for (const QString &part : list.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
         const QStringList f = part.split(QLatin1Char(':'));
         out.append({f[0].at(0), f[0].mid(1).toUInt(), quint64(1) << 20, f[1].toULongLong()});
     }
