@@ -3,10 +3,10 @@
 // a 2 MiB list fetched by the synchronisation next to the same bytes fetched
 // raw; and the GUI thread's longest wait for the data lock while refreshes run
 // against a cafe of four servers, one of them silent.
+#include "CafeTables.h"
 #include "GameListServer.h"
 #include "GameManagerTables.h"
 #include "GameTaskQueues.h"
-#include "CafeTables.h"
 #include "ServerDisks.h"
 #include "TestPeer.h"
 
@@ -20,11 +20,11 @@
 #include "gamedownload/data/GameListTransfer.h"
 #include "gamedownload/data/LocalGameRows.h"
 #include "gamedownload/data/MergedGameMaps.h"
-#include "gamedownload/data/TaskReplies.h"
 #include "gamedownload/data/NameInitials.h"
 #include "gamedownload/data/SrcCounts.h"
 #include "gamedownload/data/SrcMgr.h"
 #include "gamedownload/data/SyncGameList.h"
+#include "gamedownload/data/TaskReplies.h"
 #include "platform/ExecutablePath.h"
 #include "vgamemgr/plmsg.pb.h"
 #include "vgamemgr/publicmsg.pb.h"
@@ -36,14 +36,15 @@
 #include <QDir>
 #include <QMutexLocker>
 #include <QRandomGenerator>
+#include <QSemaphore>
 #include <QTemporaryDir>
 
 #include <chrono>
+#include <cstdio>
 #include <ctime>
 #include <map>
-#include <string>
-#include <cstdio>
 #include <memory>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -57,8 +58,9 @@ constexpr int kLocalRows = 3000;
 constexpr quint32 kFirstGid = 20001;
 
 // Common characters of game names, for a realistic share of pinyin work.
-const char kCharacters[] = "天涯明月刀剑侠情缘梦幻西游逆水寒龙腾世界星辰传奇魔域仙侠神武风云江湖三国战神幻想征途问道"
-                           "大话九阴真经天龙八部倚天屠轩辕御热血蜀山昆仑苍穹永恒诛开心欢乐快疯狂宝石水果泡萌宠糖消除";
+const char kCharacters[] =
+    "天涯明月刀剑侠情缘梦幻西游逆水寒龙腾世界星辰传奇魔域仙侠神武风云江湖三国战神幻想征途问道"
+    "大话九阴真经天龙八部倚天屠轩辕御热血蜀山昆仑苍穹永恒诛开心欢乐快疯狂宝石水果泡萌宠糖消除";
 
 QString gameName(QRandomGenerator &random)
 {
@@ -103,10 +105,11 @@ QVector<QVariantList> localRows()
 {
     QVector<QVariantList> rows;
     for (int i = 0; i < kLocalRows - 100; ++i)
-        rows.append(testpeer::gamemgr::gameRow(kFirstGid + quint32(i * 6), QStringLiteral("本地游戏%1").arg(i), 3,
-                                               1024 * 1024));
+        rows.append(testpeer::gamemgr::gameRow(kFirstGid + quint32(i * 6),
+                                               QStringLiteral("本地游戏%1").arg(i), 3, 1024 * 1024));
     for (int i = 0; i < 100; ++i)
-        rows.append(testpeer::gamemgr::gameRow(101 + quint32(i), QStringLiteral("网吧工具%1").arg(i), 0, 1024));
+        rows.append(
+            testpeer::gamemgr::gameRow(101 + quint32(i), QStringLiteral("网吧工具%1").arg(i), 0, 1024));
     return rows;
 }
 
@@ -115,7 +118,8 @@ void publish(const QByteArray &bytes)
     GameListBuffer::instance().publish(bytes, QCryptographicHash::hash(bytes, QCryptographicHash::Md5));
 }
 
-struct Cafe {
+struct Cafe
+{
     QTemporaryDir dir;
     std::vector<std::unique_ptr<testpeer::TestPeer>> peers;
     std::unique_ptr<testpeer::gamemgr::GameListServer> list;
@@ -141,8 +145,8 @@ bool startCafe(QString *error)
     for (int i = 0; i < kAddresses.size(); ++i) {
         c.peers.push_back(std::make_unique<testpeer::TestPeer>(kAddresses[i]));
         testpeer::TestPeer &peer = *c.peers.back();
-        if (!testpeer::cafe::createTables(peer, error) || !testpeer::gamemgr::createTables(peer, error) ||
-            !testpeer::gamemgr::addGames(peer, rows, error))
+        if (!testpeer::cafe::createTables(peer, error) || !testpeer::gamemgr::createTables(peer, error)
+            || !testpeer::gamemgr::addGames(peer, rows, error))
             return false;
         testpeer::gamemgr::GameTaskQueues queues(peer);
         QVector<testpeer::gamemgr::P2PTask> tasks;
@@ -158,17 +162,18 @@ bool startCafe(QString *error)
         const QVector<testpeer::cafe::ServerDisk> disks = {{QLatin1Char('E'), 4, 900000, 400000},
                                                            {QLatin1Char('D'), 1, 1900000, 700000}};
         testpeer::cafe::serveDisks(peer, disks);
-        if (!testpeer::cafe::addDiskRows(*c.peers.front(), QStringLiteral("srv%1").arg(i + 1), disks, error) ||
-            !peer.start(error))
+        if (!testpeer::cafe::addDiskRows(*c.peers.front(), QStringLiteral("srv%1").arg(i + 1), disks, error)
+            || !peer.start(error))
             return false;
         testpeer::IpMgrRow row;
         row.server = QStringLiteral("srv%1").arg(i + 1);
         row.ip = kAddresses[i];
         row.mac = QStringLiteral("00-16-3E-00-00-0%1").arg(i + 1);
         ipRows.append(row);
-        servers += QStringLiteral("insert into tServer values ('srv%1', 0, 'Xeon', 'X99', 'I350', 1000, 32768, "
-                                  "'Windows Server 2016', 64, '2.1.0', 1700000000);")
-                       .arg(i + 1);
+        servers +=
+            QStringLiteral("insert into tServer values ('srv%1', 0, 'Xeon', 'X99', 'I350', 1000, 32768, "
+                           "'Windows Server 2016', 64, '2.1.0', 1700000000);")
+                .arg(i + 1);
     }
     testpeer::TestPeer &console = *c.peers.front();
     c.list = std::make_unique<testpeer::gamemgr::GameListServer>(console);
@@ -362,19 +367,23 @@ void BM_Fetch2MiB(benchmark::State &state)
     const QByteArray digest = QCryptographicHash::hash(list, QCryptographicHash::Md5);
     double syncSeconds = 0;
     double rawSeconds = 0;
+    double bestSync = 1e9;
+    double bestRaw = 1e9;
     QByteArray reply(65536, '\0');
     for (auto _ : state) {
         state.PauseTiming();
         GameListBuffer::instance().clearForTest();
-        const quint64 before = CopyGameListBuffer().generation;
         SyncGameList sync;
+        QSemaphore published;
+        QObject::connect(&sync, &SyncGameList::syncDataOfGameList, [&published] { published.release(); });
         state.ResumeTiming();
 
         const auto start = Clock::now();
         sync.startSync(3600000);
-        while (CopyGameListBuffer().generation == before)
-            std::this_thread::yield();
-        syncSeconds += std::chrono::duration<double>(Clock::now() - start).count();
+        published.acquire();
+        const double fetched = std::chrono::duration<double>(Clock::now() - start).count();
+        syncSeconds += fetched;
+        bestSync = std::min(bestSync, fetched);
 
         state.PauseTiming();
         sync.stopSync();
@@ -383,13 +392,16 @@ void BM_Fetch2MiB(benchmark::State &state)
         const auto raw = Clock::now();
         int s = ConnectHost(kAddresses[0], SyncGameList::kPort, 1);
         const QByteArray info = gamelisttransfer::InfoRequest();
-        bool ok = s != -1 && SendRecvPacket(s, info.constData(), info.size(), reply.data(), reply.size(), 4) == 0;
+        bool ok =
+            s != -1 && SendRecvPacket(s, info.constData(), info.size(), reply.data(), reply.size(), 4) == 0;
         for (quint32 offset = 0, index = 0; ok && offset < quint32(list.size()); offset += 61440, ++index) {
             const QByteArray block = gamelisttransfer::BlockRequest(
                 digest, index, offset, std::min<quint32>(61440, quint32(list.size()) - offset));
             ok = SendRecvPacket(s, block.constData(), block.size(), reply.data(), reply.size(), 4) == 0;
         }
-        rawSeconds += std::chrono::duration<double>(Clock::now() - raw).count();
+        const double rawFetched = std::chrono::duration<double>(Clock::now() - raw).count();
+        rawSeconds += rawFetched;
+        bestRaw = std::min(bestRaw, rawFetched);
         CloseSocket(&s);
         if (!ok)
             return state.SkipWithError("the raw fetch failed");
@@ -399,16 +411,29 @@ void BM_Fetch2MiB(benchmark::State &state)
     state.counters["sync_ms"] = 1000 * syncSeconds / n;
     state.counters["raw_ms"] = 1000 * rawSeconds / n;
     state.counters["ratio"] = syncSeconds / rawSeconds;
+    // The check the synchronisation adds: the MD5 digest of the whole list.
+    double bestDigest = 1e9;
+    for (int run = 0; run < 10; ++run) {
+        const auto start = Clock::now();
+        benchmark::DoNotOptimize(QCryptographicHash::hash(list, QCryptographicHash::Md5));
+        bestDigest = std::min(bestDigest, std::chrono::duration<double>(Clock::now() - start).count());
+    }
+    state.counters["best_md5_ms"] = 1000 * bestDigest;
+    // The best runs, less disturbed by other work on the machine.
+    state.counters["best_sync_ms"] = 1000 * bestSync;
+    state.counters["best_raw_ms"] = 1000 * bestRaw;
+    state.counters["best_ratio"] = bestSync / bestRaw;
 }
-BENCHMARK(BM_Fetch2MiB)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(20);
+BENCHMARK(BM_Fetch2MiB)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(40);
 
-// The GUI thread reads the picture (the data lock, then a copy) as fast as it
-// can while the refresh thread runs back to back against the cafe whose fourth
-// server never answers.
+// The GUI thread reads the picture (the data lock, then a copy) about every
+// millisecond while the refresh thread runs back to back against the cafe
+// whose fourth server never answers. A wait counts as contended when the lock
+// was not free at once; the other waits are the machine's scheduling alone.
 void BM_GuiLockWait(benchmark::State &state)
 {
     publish(cafe().blob);
-    SetSocketIdleStepForTest(200);
+    SetSocketIdleStepForTest(100);
     testpeer::Faults silent;
     silent.silent = true;
     cafe().peers.back()->setFaults(silent);
@@ -416,20 +441,30 @@ void BM_GuiLockWait(benchmark::State &state)
     mgr.setTimingForTest(1, 1);
     mgr.start();
     double longestLock = 0;
+    double longestContended = 0;
     double longestCopy = 0;
     quint64 reads = 0;
+    quint64 contended = 0;
     for (auto _ : state) {
         const auto stop = Clock::now() + std::chrono::seconds(state.range(0));
         while (Clock::now() < stop) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
             const auto before = Clock::now();
-            {
-                QMutexLocker lock(&mgr.dataLock());
-                longestLock = std::max(longestLock, std::chrono::duration<double>(Clock::now() - before).count());
+            const bool free = mgr.dataLock().tryLock();
+            if (!free)
+                mgr.dataLock().lock();
+            const double waited = std::chrono::duration<double>(Clock::now() - before).count();
+            mgr.dataLock().unlock();
+            longestLock = std::max(longestLock, waited);
+            if (!free) {
+                ++contended;
+                longestContended = std::max(longestContended, waited);
             }
             const auto copying = Clock::now();
             const SrcData copy = mgr.data();
             benchmark::DoNotOptimize(copy.games.size());
-            longestCopy = std::max(longestCopy, std::chrono::duration<double>(Clock::now() - copying).count());
+            longestCopy =
+                std::max(longestCopy, std::chrono::duration<double>(Clock::now() - copying).count());
             ++reads;
         }
     }
@@ -439,10 +474,12 @@ void BM_GuiLockWait(benchmark::State &state)
     SetSocketIdleStepForTest(1000);
     state.counters["refreshes"] = double(refreshes);
     state.counters["reads"] = double(reads);
+    state.counters["contended"] = double(contended);
+    state.counters["longest_contended_us"] = 1e6 * longestContended;
     state.counters["longest_lock_us"] = 1e6 * longestLock;
     state.counters["longest_copy_us"] = 1e6 * longestCopy;
 }
-BENCHMARK(BM_GuiLockWait)->Arg(20)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+BENCHMARK(BM_GuiLockWait)->Arg(30)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 
 } // namespace
 

@@ -179,6 +179,13 @@ int SendRecvPacketEx(int s, const char *req, int reqLen, char *reply, int replyC
     return receiveReply(s, reply, replyCapacity, lengthOffset, idleSeconds);
 }
 
+int SendPacketEx(int s, const char *req, int reqLen, int idleSeconds)
+{
+    if (reqLen < 0 || (reqLen > 0 && !req))
+        return kSendRecvInvalidParameter;
+    return reqLen > 0 ? sendAll(s, req, reqLen, idleSeconds) : 0;
+}
+
 int SendRecvPacket(int s, const char *req, int reqLen, char *reply, int replyCapacity,
                    int lengthOffset)
 {

@@ -1,10 +1,13 @@
 #include "MainPages.h"
 
+#include "LoginStep.h"
 #include "PlaceholderPage.h"
 
 #include "gamedownload/page/SrcShowPage.h"
 #include "monitor/adradar/AdRadarPage.h"
 #include "monitor/pcmonitor/PcMonitorPage.h"
+#include "smartdata/BigAIPage.h"
+#include "smartdata/OccupancyAnalyse.h"
 
 #include <QStringLiteral>
 
@@ -12,7 +15,8 @@ MainPages createMainPages(QWidget *parent)
 {
     MainPages pages;
     pages.srcShow = new SrcShowPage(parent);
-    pages.bigAI = new PlaceholderPage(QStringLiteral("BigAIPage"), QStringLiteral("智慧数据"), parent);
+    OccupancyAnalyse::setUserIdSource([] { return g_userId; });
+    pages.bigAI = new BigAIPage(parent);
     pages.adRadar = new AdRadarPage(parent);
     pages.pcMonitor = new PcMonitorPage(parent);
     return pages;

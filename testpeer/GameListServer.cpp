@@ -48,8 +48,8 @@ struct GameListServer::State
         const qint64 offset = req.blockoffset();
         QByteArray data = offset < blob.size() ? blob.mid(int(offset), int(req.blocksize())) : QByteArray();
         std::uint32_t size = std::uint32_t(data.size());
-        const bool hit = faults.blockFault != BlockFault::None && req.blockindex() == faults.faultBlock &&
-                         faults.faultCount != 0;
+        const bool hit = faults.blockFault != BlockFault::None && req.blockindex() == faults.faultBlock
+            && faults.faultCount != 0;
         if (hit) {
             if (faults.faultCount > 0)
                 --faults.faultCount;

@@ -31,9 +31,9 @@ public:
 
     struct Faults
     {
-        int digestSize = 16;                        // bytes of the digest sent (cut or padded)
+        int digestSize = 16;                          // bytes of the digest sent (cut or padded)
         std::optional<std::uint32_t> announcedLength; // sent instead of the list's length
-        std::uint32_t infoErrorStatus = 0;          // not 0: the list info fails with this and infoErrorText
+        std::uint32_t infoErrorStatus = 0; // not 0: the list info fails with this and infoErrorText
         QString infoErrorText;
         BlockFault blockFault = BlockFault::None;
         std::uint32_t faultBlock = 0; // the block index the fault hits

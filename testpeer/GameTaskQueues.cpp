@@ -100,7 +100,8 @@ struct GameTaskQueues::State
             return Reply::error(1, QStringLiteral("P2P_SM_ADDTASK_req does not parse"));
         std::lock_guard<std::mutex> guard(lock);
         for (const auto &add : req.vaddtask()) {
-            const bool queued = std::any_of(p2p.cbegin(), p2p.cend(), [&](const P2PTask &t) { return t.gid == add.gid(); });
+            const bool queued =
+                std::any_of(p2p.cbegin(), p2p.cend(), [&](const P2PTask &t) { return t.gid == add.gid(); });
             if (queued)
                 continue;
             P2PTask t;

@@ -24,19 +24,22 @@ void serveDisks(TestPeer &server, const QVector<ServerDisk> &disks)
         info->set_diskrate(float(d.sizeMiB - d.freeMiB) * 100.0f / float(d.sizeMiB ? d.sizeMiB : 1));
     }
     const Reply reply = messageReply(ack);
-    server.setHandler(Service::Management, PortKind::Extern, kDiskInfoCommand, [reply](const Request &) { return reply; });
+    server.setHandler(Service::Management, PortKind::Extern, kDiskInfoCommand,
+                      [reply](const Request &) { return reply; });
 }
 
-bool addDiskRows(TestPeer &console, const QString &serverName, const QVector<ServerDisk> &disks, QString *error)
+bool addDiskRows(TestPeer &console, const QString &serverName, const QVector<ServerDisk> &disks,
+                 QString *error)
 {
     QVector<QVariantList> rows;
     for (const ServerDisk &d : disks) {
         rows.append({serverName.toUpper(), int(d.letter.unicode()), QStringLiteral("%1:").arg(d.letter),
-                     int(d.disktype), qlonglong(d.sizeMiB), qlonglong(d.freeMiB), int(d.letter.unicode()), 0});
+                     int(d.disktype), qlonglong(d.sizeMiB), qlonglong(d.freeMiB), int(d.letter.unicode()),
+                     0});
     }
     return insertRows(console, int(Service::Management), QStringLiteral("tDiskMgr"),
-                      {"SERVER", "diskdriver", "diskname", "disktype", "disksize", "diskleftsize", "vdiskletter",
-                       "cacheid"},
+                      {"SERVER", "diskdriver", "diskname", "disktype", "disksize", "diskleftsize",
+                       "vdiskletter", "cacheid"},
                       rows, error);
 }
 

@@ -8,9 +8,9 @@
 // A copy of the central game list as the synchronisation last published it.
 struct GameListCopy
 {
-    QByteArray bytes;        // the serialized list; empty when none was received
-    QByteArray md5;          // its 16-byte digest
-    quint64 generation = 0;  // changes with every publication; 0: none yet
+    QByteArray bytes;       // the serialized list; empty when none was received
+    QByteArray md5;         // its 16-byte digest
+    quint64 generation = 0; // changes with every publication; 0: none yet
 };
 
 // The process-wide copy of the central game list: the only way the list passes

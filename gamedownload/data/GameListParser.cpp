@@ -127,7 +127,8 @@ void buildGames(QVector<GameRecord> &&parsed, const GameTypeMap &types, GameMap 
         if (position.value(order[i].second, -1) == i)
             kept.append(order[i]);
     }
-    std::stable_sort(kept.begin(), kept.end(), [](const auto &a, const auto &b) { return a.first > b.first; });
+    std::stable_sort(kept.begin(), kept.end(),
+                     [](const auto &a, const auto &b) { return a.first > b.first; });
     ranking.clear();
     ranking.reserve(kept.size());
     for (const auto &entry : kept)

@@ -10,7 +10,6 @@
 #include <QVector>
 #include <QtGlobal>
 
-
 // The central list as read from one blob, before it meets the type map.
 struct ParsedGameList
 {
@@ -20,7 +19,7 @@ struct ParsedGameList
         QString tname;
         bool tshow = false;
     };
-    QVector<Type> types;      // the entries with a name, in list order
+    QVector<Type> types;       // the entries with a name, in list order
     QVector<GameRecord> games; // central fields and pinyin initials, in list order
 };
 
@@ -32,7 +31,8 @@ ParsedGameList ParseGameListBlob(const QByteArray &blob);
 // reset) and rebuilds the game map, the ranking and the listed counters from
 // it (its records are moved out). Games of an unknown category are dropped.
 // now: Unix seconds.
-void ApplyGameList(ParsedGameList parsed, GameTypeMap &types, GameMap &games, GameIdList &ranking, qint64 now);
+void ApplyGameList(ParsedGameList parsed, GameTypeMap &types, GameMap &games, GameIdList &ranking,
+                   qint64 now);
 
 // Rebuilds the game map and the ranking from the published list and updates
 // the type map (no list: both empty). Returns 0.

@@ -2,7 +2,7 @@
 
 #include "connection/MessagePacket.h"
 #include "connection/PacketHeader.h"
-#include "connection/SqlPacket.h"
+#include "connection/PacketReader.h"
 #include "vgamemgr/publicmsg.pb.h"
 
 #include <algorithm>
@@ -34,23 +34,26 @@ QByteArray BlockRequest(const QByteArray &md5, quint32 blockIndex, quint32 block
 
 namespace {
 
-// The status word, then either the error text or the message; a reply that
-// breaks the reading rules gives Malformed with the reader's cause.
+// The status word, then either the error text or the message, read in place;
+// a reply that breaks the reading rules gives Malformed with the reader's cause.
 template <typename Message, typename Take>
 Outcome readReply(const char *reply, std::size_t size, QString &errorText, bool readErrorText, Take take)
 {
     try {
-        const SqlReply status(reply, size);
-        if (!status.ok()) {
+        const quint32 status = PacketReader::forPacket(reply, size, 20).ReadU32();
+        if (status != 0) {
             if (readErrorText)
-                errorText = status.errorText();
+                errorText = PacketReader::forPacket(reply, size, PacketReader::kErrorTextOffset).ReadText();
             return Outcome::ServiceError;
         }
-        const QByteArray body = ReadMessageBytes(reply, size);
+        PacketReader body = PacketReader::forPacket(reply, size, 40);
+        const quint32 n = body.ReadU32();
+        if (n > body.remaining())
+            throw std::out_of_range("packageex out of range");
         Message message;
         // A message that does not parse is used with what it holds, as the checks
-        // below look at every value that matters.
-        (void)message.ParseFromArray(body.constData(), body.size());
+        // after it look at every value that matters.
+        (void)message.ParseFromArray(reply + body.cursor(), int(n));
         take(message);
         return Outcome::Ok;
     } catch (const std::exception &e) {
@@ -63,17 +66,18 @@ Outcome readReply(const char *reply, std::size_t size, QString &errorText, bool 
 
 Outcome ReadInfo(const char *reply, std::size_t size, ListInfo &info, QString &errorText)
 {
-    return readReply<msg::gamelistinfo_ack>(reply, size, errorText, true, [&](const msg::gamelistinfo_ack &ack) {
-        info.md5 = QByteArray::fromStdString(ack.md5());
-        info.length = ack.length();
-    });
+    return readReply<msg::gamelistinfo_ack>(reply, size, errorText, true,
+                                            [&](const msg::gamelistinfo_ack &ack) {
+                                                info.md5 = QByteArray::fromStdString(ack.md5());
+                                                info.length = ack.length();
+                                            });
 }
 
 Outcome ReadBlock(const char *reply, std::size_t size, Block &block, QString &errorText)
 {
-    return readReply<msg::gamelistblock_ack>(reply, size, errorText, false, [&](const msg::gamelistblock_ack &ack) {
+    return readReply<msg::gamelistblock_ack>(reply, size, errorText, false, [&](msg::gamelistblock_ack &ack) {
         block.blocksize = ack.blocksize();
-        block.data = QByteArray::fromStdString(ack.blockdata());
+        block.data = std::move(*ack.mutable_blockdata());
     });
 }
 
@@ -84,7 +88,9 @@ QString CheckInfo(const ListInfo &info)
     if (info.length == 0)
         return QStringLiteral("empty list");
     if (info.length > kMaxListLength)
-        return QStringLiteral("list of %1 bytes is above the limit of %2").arg(info.length).arg(kMaxListLength);
+        return QStringLiteral("list of %1 bytes is above the limit of %2")
+            .arg(info.length)
+            .arg(kMaxListLength);
     return QString();
 }
 

@@ -5,6 +5,7 @@
 #include <QtGlobal>
 
 #include <cstddef>
+#include <string>
 
 // The packets of the game-list transfer on port 7000 of the console server:
 // bare headers for the keepalive (command 1) and the list info (21), a
@@ -32,7 +33,7 @@ struct ListInfo
 struct Block
 {
     quint32 blocksize = 0; // as announced
-    QByteArray data;       // blockdata as sent
+    std::string data;      // blockdata as sent
 };
 
 enum class Outcome {

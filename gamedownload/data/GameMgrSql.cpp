@@ -9,14 +9,16 @@
 QByteArray SendGameMgrSqlTo(const QString &server, const SqlStatement &statement)
 {
     if (!statement.ok()) {
-        liblog::CLogger::Log(liblog::g_logger, liblog::Error,
-                             QStringLiteral("SQL statement for the game manager not sent: %1").arg(statement.error()));
+        liblog::CLogger::Log(
+            liblog::g_logger, liblog::Error,
+            QStringLiteral("SQL statement for the game manager not sent: %1").arg(statement.error()));
         return QByteArray();
     }
     const QByteArray request = BuildSqlRequest(statement.toString());
     QByteArray reply(LNetWork::kReplyCapacity, '\0');
     if (LNetWork::instance()->sendDb(server, int(ServiceId::VGameMgr), request.constData(), request.size(),
-                                     reply.data()) == 0)
+                                     reply.data())
+        == 0)
         return reply;
     ReportOversizeReply(reply, request);
     return QByteArray();

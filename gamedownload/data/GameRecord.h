@@ -35,7 +35,7 @@ struct GameRecord
     quint32 gfrom = 0;
     quint32 idcdelete = 0; // 1: withdrawn from the central list
     quint32 idcver = 0;
-    quint32 idcclick = 0;  // network-wide popularity
+    quint32 idcclick = 0; // network-wide popularity
     QString gconfig;
     QString torrentid;
     quint32 idcuptime = 0; // Unix seconds; 0 none
@@ -69,7 +69,10 @@ struct GameRecord
 
 // Field by field (a model can tell which rows changed).
 bool operator==(const GameRecord &a, const GameRecord &b);
-inline bool operator!=(const GameRecord &a, const GameRecord &b) { return !(a == b); }
+inline bool operator!=(const GameRecord &a, const GameRecord &b)
+{
+    return !(a == b);
+}
 
 // gid -> game, ascending.
 using GameMap = QMap<quint32, GameRecord>;

@@ -11,10 +11,11 @@ const char kCountStatement[] = "select count(*) from tGameList";
 
 SqlStatement PageStatement(quint32 page)
 {
-    return sqlframe::PageStatement("select GID,gname,downpath,downver,syncpath,syncver,autoupdate,gfirstdowntime,"
-                                   "gupdatetime,gsize,gparameter,gprogress,grungame,glastclicktime,svrclick,svrclick2 "
-                                   "from tGameList ",
-                                   page);
+    return sqlframe::PageStatement(
+        "select GID,gname,downpath,downver,syncpath,syncver,autoupdate,gfirstdowntime,"
+        "gupdatetime,gsize,gparameter,gprogress,grungame,glastclicktime,svrclick,svrclick2 "
+        "from tGameList ",
+        page);
 }
 
 Row ReadRow(SqlReply &reply)
@@ -90,8 +91,8 @@ void MergeServerRow(GameMap &serverGames, const Row &row, bool isConsole)
 {
     const auto found = serverGames.find(row.GID);
     // Only a present game's copy with a version or a size is stored.
-    if (found == serverGames.end() || found->localState != GameRecord::kPresent ||
-        (row.downver == 0 && row.gsize == 0))
+    if (found == serverGames.end() || found->localState != GameRecord::kPresent
+        || (row.downver == 0 && row.gsize == 0))
         return;
     GameRecord &g = *found;
     g.gname = row.gname;

@@ -17,15 +17,15 @@
 // (the containers share their data until one side changes them).
 struct SrcData
 {
-    GameTypeMap types;      // categories are added or updated, never removed
-    GameMap games;          // the central list merged with the console server's tGameList
-    GameIdList ranking;     // central games by descending idcclick, ties in list order
-    GameIdList p2pTaskIds;  // one id per entry of the last P2P queue reply
+    GameTypeMap types;     // categories are added or updated, never removed
+    GameMap games;         // the central list merged with the console server's tGameList
+    GameIdList ranking;    // central games by descending idcclick, ties in list order
+    GameIdList p2pTaskIds; // one id per entry of the last P2P queue reply
 
     QString consoleServerName;
-    QVector<ServerRecord> servers;                 // in the order the server list gives
-    QMap<QString, GameMap> serverGames;            // each server's copies of the present games
-    QMap<QString, GameIdList> serverUpdateTasks;   // each server's update-task game ids
+    QVector<ServerRecord> servers;                  // in the order the server list gives
+    QMap<QString, GameMap> serverGames;             // each server's copies of the present games
+    QMap<QString, GameIdList> serverUpdateTasks;    // each server's update-task game ids
     QMap<QString, QVector<DiskRecord>> serverDisks; // download disks, then game disks
 
     QMap<QChar, qint64> queuedBytes; // drive letter -> bytes the P2P queue still has to fetch

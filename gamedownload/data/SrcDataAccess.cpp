@@ -46,7 +46,8 @@ SrcDataAccess::~SrcDataAccess() = default;
 
 QByteArray SrcDataAccess::request(const QByteArray &packet)
 {
-    return PooledRequest(*m_nam, m_nam->serverName(), ServiceId::VGameMgr, packet, NetworkAccessManager::kExterntPort);
+    return PooledRequest(*m_nam, m_nam->serverName(), ServiceId::VGameMgr, packet,
+                         NetworkAccessManager::kExterntPort);
 }
 
 int SrcDataAccess::addP2PDb(const QVector<quint32> &gameIds, quint32 disk, QString &errorText)
@@ -113,8 +114,9 @@ int SrcDataAccess::getUpdateTasks(const QString &server, GameMap &serverGames, G
     taskIds.clear();
     msg::UPDATE_SM_ALLTASKSTATUS_req req;
     req.set_bdetail(true);
-    const QByteArray reply = PooledRequest(*m_nam, server, ServiceId::VGameMgr, commandPacket(kGetUpdateTasks, req),
-                                           NetworkAccessManager::kExterntPort);
+    const QByteArray reply =
+        PooledRequest(*m_nam, server, ServiceId::VGameMgr, commandPacket(kGetUpdateTasks, req),
+                      NetworkAccessManager::kExterntPort);
     return sqlframe::Guarded("getUpdateTasks", [&] {
         msg::UPDATE_SM_ALLTASKSTATUS_res res;
         const auto outcome = messagereply::Read(reply.isNull() ? nullptr : reply.constData(),

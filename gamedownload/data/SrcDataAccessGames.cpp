@@ -66,7 +66,8 @@ int SrcDataAccess::readLocalPage(GameMap &games, quint32 page, NameInitials &ini
     });
 }
 
-int SrcDataAccess::loadServerGames(const QString &server, GameMap &serverGames, const GameMap &games, bool isConsole)
+int SrcDataAccess::loadServerGames(const QString &server, GameMap &serverGames, const GameMap &games,
+                                   bool isConsole)
 {
     serverGames = localgames::PresentGames(games);
     int count = 0;
@@ -78,7 +79,8 @@ int SrcDataAccess::loadServerGames(const QString &server, GameMap &serverGames, 
                      [&](quint32 page) { return loadServerGamePage(server, serverGames, page, isConsole); });
 }
 
-int SrcDataAccess::loadServerGamePage(const QString &server, GameMap &serverGames, quint32 page, bool isConsole)
+int SrcDataAccess::loadServerGamePage(const QString &server, GameMap &serverGames, quint32 page,
+                                      bool isConsole)
 {
     const QByteArray reply = SendGameMgrSqlTo(server, localgames::PageStatement(page));
     return Guarded("loadServerGamePage", [&] {

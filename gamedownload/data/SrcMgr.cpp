@@ -5,6 +5,7 @@
 
 #include "connection/NetWork.h"
 #include "dataaccess/DiskQueries.h"
+#include "platform/ThreadName.h"
 
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
@@ -34,7 +35,7 @@ SrcMgr::SrcMgr(QObject *parent)
     : QThread(parent)
     , m_refresh(std::make_unique<SrcRefresh>())
 {
-    setObjectName(QStringLiteral("SrcMgr"));
+    setObjectName(platform::threadName(QStringLiteral("srcmgr")));
     monotonicMs();
 }
 
@@ -207,7 +208,8 @@ bool SrcMgr::refreshOnce()
 {
     std::lock_guard<std::mutex> running(m_refreshRun);
     SrcData built;
-    const SrcRefresh::Outcome outcome = m_refresh->run(built, [this] { return m_stop.load(); }, m_stepHook);
+    const SrcRefresh::Outcome outcome = m_refresh->run(
+        built, [this] { return m_stop.load(); }, m_stepHook);
     // A refresh that ends after the stop is not shown: the pages may be going.
     if (outcome != SrcRefresh::Outcome::Complete || m_stop)
         return false;
@@ -255,7 +257,8 @@ void SrcMgr::run()
         const qint64 t = now();
         if (refreshed && t - lastRefresh <= m_refreshIntervalMs) {
             std::unique_lock<std::mutex> lock(m_sleepLock);
-            m_sleepWake.wait_for(lock, std::chrono::milliseconds(m_idleSleepMs.load()), [this] { return m_stop.load(); });
+            m_sleepWake.wait_for(lock, std::chrono::milliseconds(m_idleSleepMs.load()),
+                                 [this] { return m_stop.load(); });
             continue;
         }
         refreshOnce();

@@ -3,9 +3,11 @@
 #include "GameListBuffer.h"
 
 #include "connection/ConfigFile.h"
-#include "connection/Md5.h"
 #include "connection/SocketPrimitives.h"
 #include "platform/Socket.h"
+#include "platform/ThreadName.h"
+
+#include <QCryptographicHash>
 
 #include <algorithm>
 
@@ -32,14 +34,6 @@ qint64 msSince(Clock::time_point then)
     return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - then).count();
 }
 
-QByteArray md5Of(const QByteArray &bytes)
-{
-    QByteArray digest(kDigestSize, '\0');
-    Md5Digest(reinterpret_cast<const unsigned char *>(bytes.constData()), bytes.size(),
-              reinterpret_cast<unsigned char *>(digest.data()));
-    return digest;
-}
-
 } // namespace
 
 SyncGameList *SyncGameList::instance()
@@ -52,7 +46,7 @@ SyncGameList::SyncGameList(QObject *parent)
     : QThread(parent)
     , m_reply(kReplyCapacity, '\0')
 {
-    setObjectName(QStringLiteral("SyncGameList"));
+    setObjectName(platform::threadName(QStringLiteral("gamelist")));
 }
 
 SyncGameList::~SyncGameList()
@@ -170,10 +164,22 @@ bool SyncGameList::connectToServer()
 
 bool SyncGameList::exchange(const QByteArray &request, int idleSeconds)
 {
+    return send(request) && receive(idleSeconds);
+}
+
+bool SyncGameList::send(const QByteArray &request)
+{
+    if (SendPacketEx(m_socket, request.constData(), request.size(), 10) == 0)
+        return true;
+    closeConnection();
+    return false;
+}
+
+bool SyncGameList::receive(int idleSeconds)
+{
     std::fill(m_reply.begin(), m_reply.end(), '\0');
-    const int r = SendRecvPacketEx(m_socket, request.constData(), request.size(), m_reply.data(), kReplyCapacity,
-                                   kLengthOffset, idleSeconds);
-    if (r == 0)
+    if (SendRecvPacketEx(m_socket, nullptr, 0, m_reply.data(), kReplyCapacity, kLengthOffset, idleSeconds)
+        == 0)
         return true;
     // A reply that comes late would be read as the answer to the next request.
     closeConnection();
@@ -209,12 +215,18 @@ SyncGameList::FetchResult SyncGameList::fetch(const ListInfo &info)
 {
     GameListAssembly assembly;
     assembly.reset(info.length);
+    QCryptographicHash digest(QCryptographicHash::Md5);
     quint32 index = 0;
-    while (!assembly.complete()) {
-        if (m_stop)
-            return FetchResult::Stopped;
-        const quint32 asked = std::min(assembly.missing(), kMaxBlockSize);
-        if (!exchange(BlockRequest(info.md5, index, assembly.used(), asked), 10)) {
+    const auto askNext = [&] {
+        return send(
+            BlockRequest(info.md5, index, assembly.used(), std::min(assembly.missing(), kMaxBlockSize)));
+    };
+    if (!askNext()) {
+        fail(failedText());
+        return FetchResult::Failed;
+    }
+    for (;;) {
+        if (!receive(10)) {
             fail(failedText());
             return FetchResult::Failed;
         }
@@ -231,10 +243,23 @@ SyncGameList::FetchResult SyncGameList::fetch(const ListInfo &info)
             fail(failedText());
             return FetchResult::Failed;
         }
-        assembly.append(block.data.constData(), n);
+        const quint32 offset = assembly.used();
+        assembly.append(block.data.data(), n);
         ++index;
+        const bool more = !assembly.complete();
+        if (more && m_stop)
+            return FetchResult::Stopped;
+        // The next block is asked for first: the digest is taken while the
+        // server prepares it.
+        if (more && !askNext()) {
+            fail(failedText());
+            return FetchResult::Failed;
+        }
+        digest.addData(assembly.bytes().constData() + offset, int(n));
+        if (!more)
+            break;
     }
-    if (md5Of(assembly.bytes()) != info.md5) {
+    if (digest.result() != info.md5) {
         fail(failedText());
         return FetchResult::Failed;
     }

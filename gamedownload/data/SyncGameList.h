@@ -70,6 +70,8 @@ private:
     bool keepalive();
     // One request and its reply; false (connection closed) when the exchange failed.
     bool exchange(const QByteArray &request, int idleSeconds);
+    bool send(const QByteArray &request);
+    bool receive(int idleSeconds);
     void closeConnection();
     // Waits up to ms unless stopped; false when stopped.
     bool pause(int ms);

@@ -8,10 +8,10 @@
 // timeelapsed and connections empty.
 struct TaskRecord
 {
-    QString path;   // P2P: target path; its first character is the drive letter
+    QString path; // P2P: target path; its first character is the drive letter
     QString info;
-    quint32 type = 0;   // P2P: 0 run, 1 suspend, 2 wait; update: 0 run, 1 wait, 2 finish
-    quint32 status = 0; // P2P: key of DownloadStateNames
+    quint32 type = 0;     // P2P: 0 run, 1 suspend, 2 wait; update: 0 run, 1 wait, 2 finish
+    quint32 status = 0;   // P2P: key of DownloadStateNames
     quint32 progress = 0; // percent
     quint64 bytestotal = 0;
     quint64 updatesize = 0;
@@ -23,4 +23,7 @@ struct TaskRecord
 };
 
 bool operator==(const TaskRecord &a, const TaskRecord &b);
-inline bool operator!=(const TaskRecord &a, const TaskRecord &b) { return !(a == b); }
+inline bool operator!=(const TaskRecord &a, const TaskRecord &b)
+{
+    return !(a == b);
+}

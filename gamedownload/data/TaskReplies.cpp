@@ -49,8 +49,8 @@ TaskRecord updateTask(const msg::UPDATE_SM_ALLTASKSTATUS_res::info &i)
 
 } // namespace
 
-void ApplyP2PTasks(const msg::P2P_SM_GETALLTASK_res &reply, quint32 &sendSpeed, quint32 &summedSpeed, GameMap &games,
-                   GameIdList &taskIds)
+void ApplyP2PTasks(const msg::P2P_SM_GETALLTASK_res &reply, quint32 &sendSpeed, quint32 &summedSpeed,
+                   GameMap &games, GameIdList &taskIds)
 {
     sendSpeed = reply.sendspeed();
     summedSpeed = 0;
@@ -72,7 +72,8 @@ void ApplyP2PTasks(const msg::P2P_SM_GETALLTASK_res &reply, quint32 &sendSpeed, 
     }
 }
 
-void ApplyUpdateTasks(const msg::UPDATE_SM_ALLTASKSTATUS_res &reply, GameMap &serverGames, GameIdList &taskIds)
+void ApplyUpdateTasks(const msg::UPDATE_SM_ALLTASKSTATUS_res &reply, GameMap &serverGames,
+                      GameIdList &taskIds)
 {
     QMap<quint32, TaskRecord> tasks;
     for (const auto &i : reply.vinfo()) {

@@ -7,7 +7,7 @@
 namespace vn_msg::vgamemgr::publicmsg {
 class P2P_SM_GETALLTASK_res;
 class UPDATE_SM_ALLTASKSTATUS_res;
-}
+} // namespace vn_msg::vgamemgr::publicmsg
 
 // How the game manager's two task queues land in the game maps.
 namespace taskreplies {
@@ -21,7 +21,7 @@ void ApplyP2PTasks(const vn_msg::vgamemgr::publicmsg::P2P_SM_GETALLTASK_res &rep
 
 // A server's update queue into that server's game map: updateTask of every
 // copy is cleared, then set (with the task) for each game that has one.
-void ApplyUpdateTasks(const vn_msg::vgamemgr::publicmsg::UPDATE_SM_ALLTASKSTATUS_res &reply, GameMap &serverGames,
-                      GameIdList &taskIds);
+void ApplyUpdateTasks(const vn_msg::vgamemgr::publicmsg::UPDATE_SM_ALLTASKSTATUS_res &reply,
+                      GameMap &serverGames, GameIdList &taskIds);
 
 } // namespace taskreplies

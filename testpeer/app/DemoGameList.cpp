@@ -30,7 +30,8 @@ struct CategoryPlan
 // 1200 games in all.
 const CategoryPlan kPlans[] = {
     {77, "网络游戏", true, 360, 2048, 61440,
-     "天涯 剑侠 梦幻 逆水 龙腾 星辰 传奇 魔域 仙侠 神武 风云 江湖 三国 西游 战神 幻想 征途 问道 大话 九阴 天龙 "
+     "天涯 剑侠 梦幻 逆水 龙腾 星辰 传奇 魔域 仙侠 神武 风云 江湖 三国 西游 战神 幻想 征途 问道 大话 九阴 "
+     "天龙 "
      "倚天 轩辕 御龙 热血 蜀山 昆仑 苍穹 永恒 诛仙",
      "世界 传说 英雄 奇迹 战记 争霸 无双 纪元 OL 归来 大陆 风云录 之刃 外传 觉醒 荣耀"},
     {78, "休闲游戏", true, 240, 50, 2048,
@@ -39,11 +40,14 @@ const CategoryPlan kPlans[] = {
     {79, "单机游戏", true, 260, 5120, 122880,
      "古墓 孤岛 荒野 机甲 赛博 末日 暗影 钢铁 深海 极地 寂静 失落 黎明 烈焰",
      "求生 猎人 战场 迷城 危机 传说 远征 突围 王国 奇兵 之心 编年史"},
-    {80, "对战平台", true, 60, 100, 800, "竞技 电竞 对战 组队 联赛 战队 星火 烽火", "平台 大厅 助手 中心 社区 联盟 空间 俱乐部"},
+    {80, "对战平台", true, 60, 100, 800, "竞技 电竞 对战 组队 联赛 战队 星火 烽火",
+     "平台 大厅 助手 中心 社区 联盟 空间 俱乐部"},
     {81, "棋牌游戏", true, 120, 50, 500, "欢乐 四川 广东 天天 经典 同城 闲来 途游 全民 街机 指尖 掌上",
      "斗地主 麻将 象棋 围棋 五子棋 扑克 跑得快 升级 掼蛋 拖拉机"},
-    {82, "网页游戏", true, 80, 20, 200, "页游 一刀 神仙 蓝月 屠龙 王城 沙城 传世 龙城 战魂", "传奇 霸业 战歌 争锋 至尊 英雄 神途 王者"},
-    {83, "辅助工具", true, 50, 5, 300, "游戏 显卡 语音 截图 录屏 加速 键鼠 网络 驱动 帧数", "助手 工具 精灵 管家 大师"},
+    {82, "网页游戏", true, 80, 20, 200, "页游 一刀 神仙 蓝月 屠龙 王城 沙城 传世 龙城 战魂",
+     "传奇 霸业 战歌 争锋 至尊 英雄 神途 王者"},
+    {83, "辅助工具", true, 50, 5, 300, "游戏 显卡 语音 截图 录屏 加速 键鼠 网络 驱动 帧数",
+     "助手 工具 精灵 管家 大师"},
     {84, "测试专区", false, 30, 100, 1024, "内测 公测 体验 试玩 先行", "版 服 包 区 客户端 测试版"},
 };
 
@@ -104,7 +108,8 @@ QVector<DemoGame> demoGames(qint64 now)
             gid += 1 + random.bounded(3u);
             g.cid = plan.id;
             g.name = name;
-            g.size = (plan.minMiB + random.bounded(quint32(plan.maxMiB - plan.minMiB))) * kMiB + random.bounded(quint32(kMiB));
+            g.size = (plan.minMiB + random.bounded(quint32(plan.maxMiB - plan.minMiB))) * kMiB
+                + random.bounded(quint32(kMiB));
             // A few very popular games, a long tail of rare ones.
             const double rank = 1.0 + random.bounded(1500.0);
             g.clicks = std::uint32_t(400000.0 / std::pow(rank, 0.85)) + random.bounded(50u);

@@ -19,8 +19,8 @@ namespace gamemgr = testpeer::gamemgr;
 
 namespace {
 
-constexpr int kPresentGames = 160;   // the console's most popular games are there
-constexpr int kSyncedGames = 120;    // of which each other server holds a copy
+constexpr int kPresentGames = 160; // the console's most popular games are there
+constexpr int kSyncedGames = 120;  // of which each other server holds a copy
 constexpr quint32 kKiB = 1024;
 
 QString serverName(int i)
@@ -41,16 +41,17 @@ QString folderOf(const DemoGame &g, const QVector<DemoCategory> &categories, QCh
 QVariantList localRow(const DemoGame &g, const QString &path, quint32 version, qint64 now, int i)
 {
     QVariantList row = gamemgr::gameRow(g.gid, g.name, version, quint32(g.size / kKiB), path);
-    row[7] = now - 86400 * (30 + i % 200);   // gfirstdowntime
-    row[8] = now - 3600 * (1 + i % 300);     // gupdatetime
-    row[13] = now - 600 * (i % 500);         // glastclicktime
-    row[14] = 5000 / (1 + i) + i % 7;        // svrclick
+    row[7] = now - 86400 * (30 + i % 200); // gfirstdowntime
+    row[8] = now - 3600 * (1 + i % 300);   // gupdatetime
+    row[13] = now - 600 * (i % 500);       // glastclicktime
+    row[14] = 5000 / (1 + i) + i % 7;      // svrclick
     row[15] = 100 + i % 50;
     return row;
 }
 
 // The cafe's own programs, ids up to 10000.
-const char *const kCustomGames[] = {"网吧工具箱", "语音聊天", "音乐播放器", "视频播放器", "游戏菜单", "壁纸桌面"};
+const char *const kCustomGames[] = {"网吧工具箱", "语音聊天", "音乐播放器",
+                                    "视频播放器", "游戏菜单", "壁纸桌面"};
 
 bool holds(const QVector<DemoGame> &games, const DemoGame &game)
 {
@@ -127,7 +128,8 @@ bool seedDemoGames(const QVector<TestPeer *> &peers, QString *error)
             custom.gid = 101 + c;
             custom.name = QString::fromUtf8(kCustomGames[c]);
             custom.size = quint64(30 + 40 * c) << 20;
-            rows.append(localRow(custom, QStringLiteral("D:\\网吧工具\\%1").arg(custom.name), 0, now, int(c)));
+            rows.append(
+                localRow(custom, QStringLiteral("D:\\网吧工具\\%1").arg(custom.name), 0, now, int(c)));
         }
         if (!gamemgr::addGames(*peers[s], rows, error))
             return false;
@@ -167,11 +169,16 @@ bool seedDemoGames(const QVector<TestPeer *> &peers, QString *error)
                 fresh.append(g);
         }
         const QVector<P2PTask> queue = {
-            p2pTask(fresh[0], categories, 0, 3, 46, 5800),  p2pTask(fresh[7], categories, 0, 3, 12, 3100),
-            p2pTask(fresh[13], categories, 0, 1, 0, 0),     p2pTask(fresh[21], categories, 0, 4, 99, 0),
-            p2pTask(fresh[28], categories, 0, 9, 70, 0),    p2pTask(fresh[35], categories, 2, 0, 0, 0),
-            p2pTask(fresh[41], categories, 2, 0, 0, 0),     p2pTask(fresh[48], categories, 1, 7, 33, 0),
-            p2pTask(fresh[55], categories, 1, 0xFE000000u, 58, 0), p2pTask(present[2], categories, 0, 2, 81, 900),
+            p2pTask(fresh[0], categories, 0, 3, 46, 5800),
+            p2pTask(fresh[7], categories, 0, 3, 12, 3100),
+            p2pTask(fresh[13], categories, 0, 1, 0, 0),
+            p2pTask(fresh[21], categories, 0, 4, 99, 0),
+            p2pTask(fresh[28], categories, 0, 9, 70, 0),
+            p2pTask(fresh[35], categories, 2, 0, 0, 0),
+            p2pTask(fresh[41], categories, 2, 0, 0, 0),
+            p2pTask(fresh[48], categories, 1, 7, 33, 0),
+            p2pTask(fresh[55], categories, 1, 0xFE000000u, 58, 0),
+            p2pTask(present[2], categories, 0, 2, 81, 900),
         };
         queues.setP2PQueue(7300 * kKiB, queue);
     }

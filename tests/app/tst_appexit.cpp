@@ -14,6 +14,7 @@
 #include "connection/LNetWork.h"
 #include "connection/NetWork.h"
 #include "dataaccess/ClientDataThObj.h"
+#include "gamedownload/data/SrcMgr.h"
 #include "platform/ProcessExit.h"
 
 #include <QAction>
@@ -28,6 +29,13 @@ bool isClientPass(const testpeer::Request &r)
 {
     return r.portId == testpeer::PortId{testpeer::Service::Management, testpeer::PortKind::Db}
            && r.sql.startsWith(QLatin1String("select MACHINE,AID,clientver,onlineat,menuclick,offlinetime from tClient"));
+}
+
+// A refresh of the resource centre reads the game manager's local table.
+bool isResourceRefresh(const testpeer::Request &r)
+{
+    return r.portId == testpeer::PortId{testpeer::Service::GameManager, testpeer::PortKind::Db}
+           && r.sql == QLatin1String("select count(*) from tGameList");
 }
 
 bool isHeartbeat(const testpeer::Request &r)
@@ -88,6 +96,7 @@ void TestAppExit::exitQuestion()
     testpeer::TestPeer &peer = m_cafe->peer();
     QVERIFY(peer.waitForRequests(1, isClientPass, kWaitMs));
     QVERIFY(peer.waitForRequests(1, isHeartbeat, kWaitMs));
+    QVERIFY(peer.waitForRequests(1, isResourceRefresh, kWaitMs));
 
     // The About entry opens a box of its own each time.
     auto *about = window->findChild<QAction *>(QStringLiteral("aboutAction"));
@@ -111,6 +120,7 @@ void TestAppExit::exitQuestion()
     QVERIFY(endings.isEmpty());
     QVERIFY(window->isVisible());
     QCOMPARE(ClientDataThObj::instance()->state(), int(LThObj::Run));
+    QVERIFY(SrcMgr::instance()->isRunning());
     const int passes = peer.requests(isClientPass).size();
     const int beats = peer.requests(isHeartbeat).size();
     QVERIFY(peer.waitForRequests(passes + 1, isClientPass, kWaitMs));
@@ -122,6 +132,8 @@ void TestAppExit::exitQuestion()
     QCOMPARE(questions.size(), 2);
     QCOMPARE(endings, QVector<int>{0});
     QVERIFY(!window->isVisible());
+    // The resource centre stopped before the ending.
+    QVERIFY(SrcMgr::instance()->isFinished());
 
     // The orderly end: the window pauses the worker, then no pass may run on.
     window.reset();

@@ -64,7 +64,10 @@ public:
     testpeer::gamemgr::GameListServer &list() { return *m_list; }
 
     // The SQL texts the game manager of the peer received, in order.
-    QStringList statements(int i) { return CafeFixture::statements(m_cafe.peer(i), testpeer::Service::GameManager); }
+    QStringList statements(int i)
+    {
+        return CafeFixture::statements(m_cafe.peer(i), testpeer::Service::GameManager);
+    }
 
 private:
     CafeFixture m_cafe;

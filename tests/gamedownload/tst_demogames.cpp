@@ -179,12 +179,13 @@ void TestDemoGames::everyRequestAnswered()
             QVERIFY(client.connectTo(peer->address(), r.port));
             const QByteArray reply = client.exchange(r.packet);
             QVERIFY2(reply.size() >= 40, qPrintable(QStringLiteral("command 0x%1").arg(r.command, 0, 16)));
-            const quint32 status = quint32(quint8(reply[20])) | quint32(quint8(reply[21])) << 8 |
-                                   quint32(quint8(reply[22])) << 16 | quint32(quint8(reply[23])) << 24;
-            QVERIFY2(status == 0, qPrintable(QStringLiteral("%1: command 0x%2 %3")
-                                                 .arg(peer->address())
-                                                 .arg(r.command, 0, 16)
-                                                 .arg(r.sql)));
+            const quint32 status = quint32(quint8(reply[20])) | quint32(quint8(reply[21])) << 8
+                | quint32(quint8(reply[22])) << 16 | quint32(quint8(reply[23])) << 24;
+            QVERIFY2(status == 0,
+                     qPrintable(QStringLiteral("%1: command 0x%2 %3")
+                                    .arg(peer->address())
+                                    .arg(r.command, 0, 16)
+                                    .arg(r.sql)));
             ++checked;
         }
     }

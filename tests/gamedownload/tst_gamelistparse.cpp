@@ -1,28 +1,22 @@
-// The central list into records, the cafe's tGameList merged into them (on
-// fake servers 127.13.2.1 and 127.13.2.2), and one game's local columns
-// written back.
-#include "GameCafe.h"
+// The central list into records, and rows of the cafe's tGameList merged
+// into them.
 #include "GameListMaker.h"
 
 #include "gamedownload/data/GameListParser.h"
 #include "gamedownload/data/LocalGameRows.h"
 #include "gamedownload/data/NameInitials.h"
-#include "gamedownload/data/SrcDataAccess.h"
 #include "gamedownload/data/StateNames.h"
 
 #include "connection/Pinyin.h"
 
 #include <QtTest>
 
-using testpeer::gamemgr::gameRow;
 namespace maker = gamelistmaker;
 
 Q_DECLARE_METATYPE(localgames::Row)
 
 namespace {
 
-const QString kConsole = QStringLiteral("127.13.2.1");
-const QString kSecond = QStringLiteral("127.13.2.2");
 constexpr qint64 kNow = 1700000000;
 
 const QVector<maker::Type> kTypes = {
@@ -59,8 +53,6 @@ class TestGameListParse : public QObject
 
 private slots:
     void init();
-    void cleanup();
-
     void recordsFromTheList();
     void unknownAndNamelessCategories();
     void rankingIsStableByPopularity();
@@ -69,20 +61,10 @@ private slots:
     void parserReusesAnUnchangedList();
     void stateNames();
     void initialsForManyNames();
-
     void mergeRows_data();
     void mergeRows();
     void serverRows_data();
     void serverRows();
-
-    void localTablePaging();
-    void localTableFailures_data();
-    void localTableFailures();
-    void serverGamesFromTheirOwnTables();
-    void updateGameQuotesTexts();
-
-private:
-    GameCafe m_cafe;
 };
 
 void TestGameListParse::init()
@@ -90,15 +72,11 @@ void TestGameListParse::init()
     GameListBuffer::instance().clearForTest();
 }
 
-void TestGameListParse::cleanup()
-{
-    m_cafe.tearDown();
-}
-
 void TestGameListParse::recordsFromTheList()
 {
-    maker::publish(maker::blob(kTypes, {{30001, 77, QStringLiteral("英雄联盟"), 900, 0, kNow - 10, 3ull << 32},
-                                        {30002, 80, QStringLiteral("魔兽WAR3"), 100, 1, 0, 5}}));
+    maker::publish(maker::blob(kTypes,
+                               {{30001, 77, QStringLiteral("英雄联盟"), 900, 0, kNow - 10, 3ull << 32},
+                                {30002, 80, QStringLiteral("魔兽WAR3"), 100, 1, 0, 5}}));
     GameTypeMap types;
     GameMap games;
     GameIdList ranking;
@@ -130,7 +108,8 @@ void TestGameListParse::unknownAndNamelessCategories()
     // Category 78 comes without a name and 79 is unknown: 78 keeps its entry
     // and its games, the game of 79 gets no record and no ranking place.
     maker::publish(maker::blob({{77, QStringLiteral("网游"), 0}, {78, QString(), 0}},
-                               {{30001, 77, QStringLiteral("a"), 5}, {30002, 78, QStringLiteral("b"), 6},
+                               {{30001, 77, QStringLiteral("a"), 5},
+                                {30002, 78, QStringLiteral("b"), 6},
                                 {30003, 79, QStringLiteral("c"), 7}}));
     ParseGameList(types, games, ranking);
     QCOMPARE(keys(games), (QVector<quint32>{30001, 30002}));
@@ -162,11 +141,12 @@ void TestGameListParse::rankingIsStableByPopularity()
 
 void TestGameListParse::listedCounters()
 {
-    maker::publish(maker::blob(kTypes, {{30001, 77, QStringLiteral("a"), 1, 0, kNow - 100, 1000},
-                                        {30002, 77, QStringLiteral("b"), 1, 0, kNow - 604801, 2000},
-                                        {30003, 77, QStringLiteral("c"), 1, 1, kNow, 4000},
-                                        {30004, 77, QStringLiteral("d"), 1, 0, 0, 8000},
-                                        {30005, 80, QStringLiteral("e"), 1, 0, kNow, 16000}}));
+    maker::publish(maker::blob(kTypes,
+                               {{30001, 77, QStringLiteral("a"), 1, 0, kNow - 100, 1000},
+                                {30002, 77, QStringLiteral("b"), 1, 0, kNow - 604801, 2000},
+                                {30003, 77, QStringLiteral("c"), 1, 1, kNow, 4000},
+                                {30004, 77, QStringLiteral("d"), 1, 0, 0, 8000},
+                                {30005, 80, QStringLiteral("e"), 1, 0, kNow, 16000}}));
     GameTypeMap types;
     GameMap games;
     GameIdList ranking;
@@ -210,7 +190,8 @@ void TestGameListParse::parserReusesAnUnchangedList()
 
     // A category's flag changes the records built from the same list.
     types[77].tshow = false;
-    maker::publish(maker::blob({{77, QStringLiteral("网络游戏"), 0}}, {{30001, 77, QStringLiteral("天涯明月刀"), 3}}));
+    maker::publish(
+        maker::blob({{77, QStringLiteral("网络游戏"), 0}}, {{30001, 77, QStringLiteral("天涯明月刀"), 3}}));
     parser.parse(types, second, ranking, kNow);
     QVERIFY(!second.value(30001).categoryShown);
 }
@@ -227,10 +208,16 @@ void TestGameListParse::stateNames()
 void TestGameListParse::initialsForManyNames()
 {
     // One encoder for a run of names gives what the one-off conversion gives.
-    const QStringList names = {QStringLiteral("英雄联盟"), QStringLiteral("魔兽WAR3"), QString(),
-                               QStringLiteral("Dota 2"), QStringLiteral("ドラゴン"), QStringLiteral("剑网3 \U0001F600"),
-                               QStringLiteral("半") + QChar(0xD83D), QStringLiteral("天涯明月刀"),
-                               QChar(0xDE00) + QStringLiteral("龙"), QStringLiteral("€欧元")};
+    const QStringList names = {QStringLiteral("英雄联盟"),
+                               QStringLiteral("魔兽WAR3"),
+                               QString(),
+                               QStringLiteral("Dota 2"),
+                               QStringLiteral("ドラゴン"),
+                               QStringLiteral("剑网3 \U0001F600"),
+                               QStringLiteral("半") + QChar(0xD83D),
+                               QStringLiteral("天涯明月刀"),
+                               QChar(0xDE00) + QStringLiteral("龙"),
+                               QStringLiteral("€欧元")};
     NameInitials initials;
     for (const QString &name : names)
         QCOMPARE(initials.of(name), QString::fromUtf8(GetPinyinInitials(name)));
@@ -244,16 +231,19 @@ void TestGameListParse::mergeRows_data()
     QTest::addColumn<QString>("initials");
     QTest::addColumn<bool>("shown");
 
-    QTest::newRow("central game, downver 0: dropped") << row(12345, QStringLiteral("本地名"), 0) << false
-                                                      << QStringLiteral("剑网三") << QStringLiteral("jws") << true;
-    QTest::newRow("central game, downver 3: merged") << row(12345, QStringLiteral("本地名"), 3) << true
-                                                     << QStringLiteral("本地名") << QStringLiteral("jws") << true;
-    QTest::newRow("custom game, downver 0: added") << row(10000, QStringLiteral("网吧工具"), 0) << true
-                                                   << QStringLiteral("网吧工具") << QStringLiteral("wbgj") << true;
-    QTest::newRow("unlisted game with a version") << row(23456, QStringLiteral("老游戏"), 1) << true
-                                                  << QStringLiteral("老游戏") << QString() << false;
-    QTest::newRow("unlisted game without a version") << row(23456, QStringLiteral("老游戏"), 0) << false
-                                                     << QString() << QString() << false;
+    QTest::newRow("central game, downver 0: dropped")
+        << row(12345, QStringLiteral("本地名"), 0) << false << QStringLiteral("剑网三")
+        << QStringLiteral("jws") << true;
+    QTest::newRow("central game, downver 3: merged")
+        << row(12345, QStringLiteral("本地名"), 3) << true << QStringLiteral("本地名")
+        << QStringLiteral("jws") << true;
+    QTest::newRow("custom game, downver 0: added")
+        << row(10000, QStringLiteral("网吧工具"), 0) << true << QStringLiteral("网吧工具")
+        << QStringLiteral("wbgj") << true;
+    QTest::newRow("unlisted game with a version")
+        << row(23456, QStringLiteral("老游戏"), 1) << true << QStringLiteral("老游戏") << QString() << false;
+    QTest::newRow("unlisted game without a version")
+        << row(23456, QStringLiteral("老游戏"), 0) << false << QString() << QString() << false;
 }
 
 void TestGameListParse::mergeRows()
@@ -358,172 +348,6 @@ void TestGameListParse::serverRows()
         QCOMPARE(g.syncpath, QStringLiteral("F:\\copy"));
         QCOMPARE(g.syncver, downver);
     }
-}
-
-void TestGameListParse::localTablePaging()
-{
-    QString error;
-    QVERIFY2(m_cafe.setUp({kConsole}, &error), qPrintable(error));
-    QVector<QVariantList> rows;
-    for (quint32 i = 0; i < 250; ++i)
-        rows.append(gameRow(20001 + i, QStringLiteral("游戏%1").arg(i), i % 2, 1024 * i));
-    QVERIFY2(testpeer::gamemgr::addGames(m_cafe.console(), rows, &error), qPrintable(error));
-
-    GameMap games;
-    for (quint32 i = 0; i < 250; i += 2) {
-        GameRecord g;
-        g.gid = 20001 + i;
-        g.localState = GameRecord::kQueued; // reset by the load
-        g.p2pTask = 1;
-        games.insert(g.gid, g);
-    }
-    SrcDataAccess access;
-    QCOMPARE(access.loadLocalGames(games), 0);
-    const QString select = QStringLiteral(
-        "select GID,gname,downpath,downver,syncpath,syncver,autoupdate,gfirstdowntime,gupdatetime,gsize,"
-        "gparameter,gprogress,grungame,glastclicktime,svrclick,svrclick2 from tGameList limit ");
-    QCOMPARE(m_cafe.statements(0), (QStringList{QStringLiteral("select count(*) from tGameList"),
-                                                select + QStringLiteral("0,100"), select + QStringLiteral("100,100"),
-                                                select + QStringLiteral("200,100")}));
-    // Rows with a version are present (their names and sizes read), the others untouched.
-    QCOMPARE(games.size(), 250);
-    const GameRecord odd = games.value(20002);
-    QCOMPARE(odd.localState, GameRecord::kPresent);
-    QCOMPARE(odd.gname, QStringLiteral("游戏1"));
-    QCOMPARE(odd.localSize, quint64(1024) * 1024);
-    QVERIFY(!odd.categoryShown);
-    const GameRecord even = games.value(20001);
-    QCOMPARE(even.localState, GameRecord::kNotDownloaded);
-    QCOMPARE(even.p2pTask, 0u);
-    QVERIFY(even.gname.isEmpty());
-}
-
-void TestGameListParse::localTableFailures_data()
-{
-    QTest::addColumn<QString>("failing");
-    QTest::addColumn<bool>("silent");
-    QTest::addColumn<int>("result");
-    QTest::addColumn<int>("present");
-    QTest::newRow("count answered with an error") << QStringLiteral("count(*)") << false << 0 << 0;
-    QTest::newRow("count without a reply") << QStringLiteral("count(*)") << true << -1 << 0;
-    // Page 0 holds 100 custom games, page 1 50 games with a version, page 2 25.
-    QTest::newRow("middle page with an error") << QStringLiteral("limit 100,100") << false << 0 << 125;
-    QTest::newRow("last page with an error") << QStringLiteral("limit 200,100") << false << 1 << 150;
-    QTest::newRow("middle page without a reply") << QStringLiteral("limit 100,100") << true << -1 << 100;
-}
-
-void TestGameListParse::localTableFailures()
-{
-    QFETCH(QString, failing);
-    QFETCH(bool, silent);
-    QFETCH(int, result);
-    QFETCH(int, present);
-    QString error;
-    QVERIFY2(m_cafe.setUp({kConsole}, &error), qPrintable(error));
-    QVector<QVariantList> rows;
-    for (quint32 i = 0; i < 250; ++i)
-        rows.append(gameRow(i < 100 ? 5000 + i : 20001 + i, QStringLiteral("游戏%1").arg(i), i % 2, 10));
-    QVERIFY2(testpeer::gamemgr::addGames(m_cafe.console(), rows, &error), qPrintable(error));
-    testpeer::Faults faults;
-    faults.when = [failing](const testpeer::Request &r) { return r.sql.contains(failing); };
-    if (silent) {
-        faults.closeAfterRequest = true;
-        faults.count = 2; // the request and its one retry
-    } else {
-        faults.errorStatus = 4;
-        faults.errorText = QStringLiteral("查询失败");
-    }
-    m_cafe.console().setFaults(testpeer::Service::GameManager, testpeer::PortKind::Db, faults);
-
-    GameMap games;
-    SrcDataAccess access;
-    QCOMPARE(access.loadLocalGames(games), result);
-    int count = 0;
-    for (const GameRecord &g : qAsConst(games))
-        count += g.localState == GameRecord::kPresent;
-    QCOMPARE(count, present);
-}
-
-void TestGameListParse::serverGamesFromTheirOwnTables()
-{
-    QString error;
-    QVERIFY2(m_cafe.setUp({kConsole, kSecond}, &error), qPrintable(error));
-    QVERIFY2(testpeer::gamemgr::addGames(m_cafe.peer(1),
-                                         {gameRow(30001, QStringLiteral("副本一"), 5, 2048, QStringLiteral("G:\\a")),
-                                          gameRow(30002, QStringLiteral("副本二"), 0, 0),
-                                          gameRow(30003, QStringLiteral("不在总表"), 2, 10)},
-                                         &error),
-             qPrintable(error));
-    GameMap games;
-    for (quint32 gid : {30001u, 30002u, 30004u}) {
-        GameRecord g;
-        g.gid = gid;
-        g.localState = gid == 30004 ? GameRecord::kQueued : GameRecord::kPresent;
-        g.downpath = QStringLiteral("E:\\%1").arg(gid);
-        games.insert(gid, g);
-    }
-    SrcDataAccess access;
-    GameMap serverGames;
-    QCOMPARE(access.loadServerGames(CafeFixture::serverName(1), serverGames, games, false), 0);
-    QVERIFY(m_cafe.statements(0).isEmpty());
-    QCOMPARE(m_cafe.statements(1).size(), 2);
-    QCOMPARE(keys(serverGames), (QVector<quint32>{30001, 30002}));
-    const GameRecord copy = serverGames.value(30001);
-    QCOMPARE(copy.gname, QStringLiteral("副本一"));
-    QCOMPARE(copy.syncpath, QStringLiteral("G:\\a"));
-    QCOMPARE(copy.syncver, 5u);
-    QCOMPARE(copy.downpath, QStringLiteral("E:\\30001"));
-    // The row without version or size leaves the copy as the console has it.
-    QCOMPARE(serverGames.value(30002).gname, QString());
-    QVERIFY(serverGames.value(30002).syncpath.isEmpty());
-}
-
-void TestGameListParse::updateGameQuotesTexts()
-{
-    QString error;
-    QVERIFY2(m_cafe.setUp({kConsole}, &error), qPrintable(error));
-    QVERIFY2(testpeer::gamemgr::addGames(m_cafe.console(), {gameRow(30001, QStringLiteral("旧名"), 1, 1)}, &error),
-             qPrintable(error));
-    GameRecord g;
-    g.gid = 30001;
-    g.gname = QStringLiteral("Tom's 游戏");
-    g.downpath = QStringLiteral("D:\\it's");
-    g.downver = 7;
-    g.autoupdate = true;
-    g.gfirstdowntime = 11;
-    g.gupdatetime = 12;
-    g.localSize = 1048576;
-    g.gparameter = QStringLiteral("-a '1'");
-    g.localProgress = QStringLiteral("50'");
-    g.localRunGame = QStringLiteral("run.exe");
-    SrcDataAccess access;
-    QString text;
-    QCOMPARE(access.updateGame(g, text), 0);
-    QCOMPARE(m_cafe.statements(0).last(),
-             QStringLiteral("update tGameList set gname='Tom''s 游戏',downpath='D:\\it''s',downver=7,autoupdate=1,"
-                            "gfirstdowntime=11,gupdatetime=12,gsize=1024,gparameter='-a ''1''',gprogress='50''',"
-                            "grungame='run.exe' where GID=30001"));
-    const QVector<QVariantList> stored =
-        m_cafe.console().query(testpeer::Service::GameManager,
-                               QStringLiteral("select gname,downpath,gsize,gparameter from tGameList"));
-    QCOMPARE(stored.size(), 1);
-    QCOMPARE(stored[0][0].toString(), g.gname);
-    QCOMPARE(stored[0][1].toString(), g.downpath);
-    QCOMPARE(stored[0][2].toLongLong(), 1024);
-    QCOMPARE(stored[0][3].toString(), g.gparameter);
-
-    // The server's refusal comes back with its text; a NUL refuses the statement unsent.
-    testpeer::Faults refuse;
-    refuse.errorStatus = 2;
-    refuse.errorText = QStringLiteral("表被锁定");
-    refuse.count = 1;
-    m_cafe.console().setFaults(testpeer::Service::GameManager, testpeer::PortKind::Db, refuse);
-    QCOMPARE(access.updateGame(g, text), 1);
-    QCOMPARE(text, refuse.errorText);
-    const int sent = m_cafe.statements(0).size();
-    g.gname = QStringLiteral("a") + QChar(0) + QStringLiteral("b");
-    QCOMPARE(access.updateGame(g, text), -1);
-    QCOMPARE(m_cafe.statements(0).size(), sent);
 }
 
 QTEST_GUILESS_MAIN(TestGameListParse)

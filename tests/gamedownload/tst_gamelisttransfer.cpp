@@ -4,6 +4,7 @@
 #include "dataaccess/CafeFixture.h"
 
 #include "GameListServer.h"
+#include "common/ThreadNames.h"
 
 #include "connection/SocketPrimitives.h"
 #include "gamedownload/data/GameListBuffer.h"
@@ -46,8 +47,8 @@ QByteArray md5(const QByteArray &bytes)
 
 bool isTransfer(const Request &r, quint32 command)
 {
-    return r.portId == testpeer::PortId{Service::GameManager, PortKind::Extern} && r.command == command &&
-           r.flag == 6;
+    return r.portId == testpeer::PortId{Service::GameManager, PortKind::Extern} && r.command == command
+        && r.flag == 6;
 }
 
 testpeer::RequestMatch command(quint32 c)
@@ -157,6 +158,7 @@ void TestGameListTransfer::firstCycleAtOnceThenOnlyListInfo()
     QTRY_COMPARE_WITH_TIMEOUT(m_recorder->data, 1, kWaitMs);
     QCOMPARE(CopyGameListBuffer().bytes, list);
     QCOMPARE(CopyGameListBuffer().md5, md5(list));
+    QVERIFY(threadnames::current().contains(QStringLiteral("gamelist")));
     QVERIFY(m_sync->stopSync(kWaitMs));
 
     // Unchanged list: later cycles ask for the list info only.
@@ -259,11 +261,8 @@ void TestGameListTransfer::lostKeepaliveReconnectsAtNextCycle()
 
     m_cafe.console().dropConnections(Service::GameManager, PortKind::Extern);
     // The next cycle connects anew.
-    QVERIFY(m_cafe.console().waitForRequests(1,
-                                             [first](const Request &r) {
-                                                 return isTransfer(r, 21) && r.connectionId != first;
-                                             },
-                                             kWaitMs));
+    QVERIFY(m_cafe.console().waitForRequests(
+        1, [first](const Request &r) { return isTransfer(r, 21) && r.connectionId != first; }, kWaitMs));
     QCOMPARE(m_recorder->data, 1);
 }
 

@@ -4,6 +4,7 @@
 #include "GameCafe.h"
 #include "GameListMaker.h"
 #include "ServerDisks.h"
+#include "common/ThreadNames.h"
 
 #include "connection/SocketPrimitives.h"
 #include "gamedownload/data/SrcCounts.h"
@@ -18,9 +19,9 @@
 using testpeer::Request;
 using testpeer::Service;
 using testpeer::cafe::ServerDisk;
+using testpeer::gamemgr::gameRow;
 using testpeer::gamemgr::P2PTask;
 using testpeer::gamemgr::UpdateTask;
-using testpeer::gamemgr::gameRow;
 using PeerPort = testpeer::PortKind;
 namespace maker = gamelistmaker;
 
@@ -44,7 +45,8 @@ P2PTask task(quint32 gid, quint32 type, const QString &path, quint64 total = 0, 
     return t;
 }
 
-GameRecord queuedGame(quint32 gid, quint64 gsize, quint32 type, const QString &path, quint64 total, quint64 done)
+GameRecord queuedGame(quint32 gid, quint64 gsize, quint32 type, const QString &path, quint64 total,
+                      quint64 done)
 {
     GameRecord g;
     g.gid = gid;
@@ -124,10 +126,10 @@ void TestSrcMgr::queuedBytes()
     GameMap games;
     games.insert(1, queuedGame(1, 5 * kGiB, 0, QStringLiteral("D:\\a"), 1000, 400));
     games.insert(2, queuedGame(2, 7000, 0, QStringLiteral("D:\\b"), 3000, 1000));
-    games.insert(3, queuedGame(3, 9000, 1, QStringLiteral("E:\\c"), 100, 50)); // suspended: whole size
+    games.insert(3, queuedGame(3, 9000, 1, QStringLiteral("E:\\c"), 100, 50));  // suspended: whole size
     games.insert(4, queuedGame(4, 11000, 2, QStringLiteral("E:\\d"), 100, 50)); // waiting: whole size
-    games.insert(5, queuedGame(5, 1, 0, QStringLiteral("F:\\e"), 100, 500));  // reports more than its total
-    games.insert(6, queuedGame(6, 1, 0, QString(), 100, 0));                   // no path
+    games.insert(5, queuedGame(5, 1, 0, QStringLiteral("F:\\e"), 100, 500));    // reports more than its total
+    games.insert(6, queuedGame(6, 1, 0, QString(), 100, 0));                    // no path
     GameRecord present = queuedGame(7, 1, 0, QStringLiteral("G:\\f"), 100, 0);
     present.localState = GameRecord::kPresent;
     games.insert(7, present);
@@ -157,9 +159,9 @@ void TestSrcMgr::recount()
         g.task.updatesize = 300;
         games.insert(gid, g);
     };
-    add(5001, GameRecord::kPresent, 0);    // custom: counted as such only
+    add(5001, GameRecord::kPresent, 0); // custom: counted as such only
     add(30001, GameRecord::kPresent, 0);
-    add(30002, GameRecord::kPresent, 1);   // withdrawn
+    add(30002, GameRecord::kPresent, 1);    // withdrawn
     add(30003, GameRecord::kPresent, 2, 1); // downloading, outside the category counts
     add(30004, GameRecord::kQueued, 0);
     const srccounts::Totals totals = srccounts::Recount(games, types);
@@ -228,21 +230,23 @@ void TestSrcMgr::seedCafe()
                                           gameRow(5001, QStringLiteral("网吧工具"), 0, 1)},
                                          &error),
              qPrintable(error));
-    QVERIFY2(testpeer::gamemgr::addGames(m_cafe.peer(1),
-                                         {gameRow(30001, QStringLiteral("英雄联盟"), 3, 1024,
-                                                  QStringLiteral("F:\\games\\30001"))},
-                                         &error),
+    QVERIFY2(testpeer::gamemgr::addGames(
+                 m_cafe.peer(1),
+                 {gameRow(30001, QStringLiteral("英雄联盟"), 3, 1024, QStringLiteral("F:\\games\\30001"))},
+                 &error),
              qPrintable(error));
     P2PTask present = task(30001, 0, QStringLiteral("D:\\lol"), 100, 100);
-    m_cafe.queues(0).setP2PQueue(777, {task(30002, 0, QStringLiteral("D:\\cf"), 1000, 400),
-                                       task(30003, 2, QStringLiteral("D:\\xxl")),
-                                       task(30005, 1, QStringLiteral("E:\\mhxy")), present});
+    m_cafe.queues(0).setP2PQueue(777,
+                                 {task(30002, 0, QStringLiteral("D:\\cf"), 1000, 400),
+                                  task(30003, 2, QStringLiteral("D:\\xxl")),
+                                  task(30005, 1, QStringLiteral("E:\\mhxy")), present});
     UpdateTask update;
     update.gid = 30001;
     update.needsupdatebytes = 400;
     update.updatedbytes = 100;
     m_cafe.queues(1).setUpdateQueue({update});
-    const QVector<ServerDisk> consoleDisks = {{QLatin1Char('E'), 1, 2000, 1500}, {QLatin1Char('D'), 4, 1000, 300}};
+    const QVector<ServerDisk> consoleDisks = {{QLatin1Char('E'), 1, 2000, 1500},
+                                              {QLatin1Char('D'), 4, 1000, 300}};
     const QVector<ServerDisk> secondDisks = {{QLatin1Char('F'), 1, 4000, 100}};
     testpeer::cafe::serveDisks(m_cafe.console(), consoleDisks);
     testpeer::cafe::serveDisks(m_cafe.peer(1), secondDisks);
@@ -258,7 +262,8 @@ void TestSrcMgr::wholeRefresh()
     QVERIFY(mgr.refreshOnce());
     const SrcData d = mgr.data();
     QCOMPARE(d.refreshCount, 1u);
-    QCOMPARE(QVector<quint32>::fromList(d.games.keys()), (QVector<quint32>{5001, 30001, 30002, 30003, 30004, 30005}));
+    QCOMPARE(QVector<quint32>::fromList(d.games.keys()),
+             (QVector<quint32>{5001, 30001, 30002, 30003, 30004, 30005}));
     QCOMPARE(d.games.value(30001).localState, GameRecord::kPresent);
     QCOMPARE(d.games.value(30001).p2pTask, 1u);
     QCOMPARE(d.games.value(30001).localSize, quint64(1024) * 1024);
@@ -330,8 +335,9 @@ void TestSrcMgr::laterRefreshesMatchAFreshOne()
     // Games leave and join the local table and the queue between refreshes.
     change(QStringLiteral("delete from tGameList where GID in (30004, 5001)"));
     QString error;
-    QVERIFY(testpeer::gamemgr::addGames(console, {gameRow(30002, QStringLiteral("穿越火线本地"), 1, 5),
-                                                  gameRow(5002, QStringLiteral("计费客户端"), 0, 1)},
+    QVERIFY(testpeer::gamemgr::addGames(console,
+                                        {gameRow(30002, QStringLiteral("穿越火线本地"), 1, 5),
+                                         gameRow(5002, QStringLiteral("计费客户端"), 0, 1)},
                                         &error));
     m_cafe.queues(0).setP2PQueue(1, {task(30003, 0, QStringLiteral("D:\\xxl"), 100, 10)});
     QVERIFY(mgr.refreshOnce());
@@ -418,6 +424,7 @@ void TestSrcMgr::loopRefreshesAtOnceThenByInterval()
     // The first refresh runs at once and fills the page.
     QTRY_COMPARE_WITH_TIMEOUT(show.updates, 1, kWaitMs);
     QCOMPARE(mgr.games().size(), 6);
+    QVERIFY(threadnames::current().contains(QStringLiteral("srcmgr")));
 
     // 5000 ms after its start: the loop looks at the clock again and again
     // but does not refresh yet.
