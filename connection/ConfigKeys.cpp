@@ -10,7 +10,7 @@ constexpr QLatin1String kNoText("");
 // an operator sets web_server and rank_server.
 constexpr QLatin1String kDefaultWebServer("127.0.0.1");
 
-const ConfigKeyInfo kTable[] = {
+constexpr ConfigKeyInfo kTable[] = {
     {ConfigKey::ServerIp, QLatin1String("config"), QLatin1String("serverip"), false, 0, QLatin1String("127.0.0.1")},
     {ConfigKey::Password, QLatin1String("config"), QLatin1String("password"), false, 0, kNoText},
     {ConfigKey::EnableRememberPwd, QLatin1String("config"), QLatin1String("enable_remember_pwd"), true, 0, kNoText},

@@ -2,8 +2,10 @@
 #include "ui_GameHotAnalyse.h"
 
 #include "GameHotAnalyseModel.h"
+#include "HotGameSource.h"
 #include "TableWheel.h"
 
+#include "gamedownload/data/SrcMgr.h"
 #include "widgets/LineDelegate.h"
 
 #include <QScrollBar>
@@ -38,6 +40,9 @@ GameHotAnalyse::GameHotAnalyse(QWidget *parent)
     connect(ui->table->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             &GameHotAnalyse::slotSelectionChanged);
     connect(m_model, &GameHotAnalyseModel::refreshSelect, this, &GameHotAnalyse::modelRefreshSelect);
+
+    // The holder tells the tab after its refreshes, at most once a minute.
+    hotgamesource::attach(this, SrcMgr::instance());
 }
 
 GameHotAnalyse::~GameHotAnalyse()

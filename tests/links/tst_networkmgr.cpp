@@ -425,9 +425,9 @@ private slots:
             QCOMPARE(NetWorkWaitReady(10000), 0);
         }
         NetWorkUninit();
-        // 8 links stay (4 services, 2 ports); every console link is closed
-        QTRY_COMPARE(console->openConnections(), 8);
-        QCOMPARE(ext(QStringLiteral("CON"), 9), 0);
+        // Every console link and every pooled link is closed: nothing of the run stays.
+        QTRY_COMPARE(console->openConnections(), 0);
+        QCOMPARE(ext(QStringLiteral("CON"), 9), -1);
     }
 
     void uninitWhileTheConsoleIsSilent()

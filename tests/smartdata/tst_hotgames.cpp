@@ -1,6 +1,9 @@
 #include "smartdata/GameHotAnalyse.h"
 #include "smartdata/GameHotAnalyseModel.h"
 #include "smartdata/HotGameRanking.h"
+#include "smartdata/HotGameSource.h"
+
+#include "gamedownload/data/SrcMgr.h"
 
 #include "widgets/CellMarkup.h"
 
@@ -142,7 +145,8 @@ private slots:
         auto *hint = page.findChild<QWidget *>("hintLable");
         QVERIFY(table->isVisible());
         QVERIFY(!hint->isVisible());
-        page.onUpdateSection(); // no source yet: nothing happens
+        page.setSource({});
+        page.onUpdateSection(); // no source: nothing happens
         QVERIFY(table->isVisible());
         QVector<HotGame> games{game(10001, 5), game(10002, 6)};
         page.setSource([&games] { return GameHotAnalyse::Snapshot{games, {}}; });
@@ -169,6 +173,43 @@ private slots:
         QCOMPARE(table->selectionModel()->selectedRows().value(0).row(), 0);
         page.reload({{game(10001, 5), game(10003, 3)}, {}}); // the game left
         QCOMPARE(page.selectedIds(), QVector<quint32>());
+    }
+
+    // The holder's games and categories reach the tab, and its signal reloads it.
+    void holderFeedsTheTab()
+    {
+        GameMap games;
+        GameRecord listed;
+        listed.gid = 10001;
+        listed.cid = 3;
+        listed.gname = QStringLiteral("剑侠情缘");
+        listed.svrclick = 4294967295u;
+        games.insert(listed.gid, listed);
+        GameRecord hidden = listed;
+        hidden.gid = 10002;
+        hidden.cid = 77;
+        games.insert(hidden.gid, hidden);
+        GameTypeMap types;
+        GameTypeRecord type;
+        type.tkey = 3;
+        type.tname = QStringLiteral("网络游戏");
+        types.insert(type.tkey, type);
+
+        const GameHotAnalyse::Snapshot snapshot = hotgamesource::snapshot(games, types);
+        QCOMPARE(ids(snapshot.games), (QList<quint32>{10001, 10002}));
+        QCOMPARE(snapshot.games[0].gname, listed.gname);
+        QCOMPARE(snapshot.games[0].cid, 3u);
+        QCOMPARE(snapshot.games[0].svrclick, 4294967295u);
+        QCOMPARE(snapshot.categories.value(3), type.tname);
+        QCOMPARE(ids(hotgames::rank(snapshot.games)), QList<quint32>{10001});
+
+        GameHotAnalyse tab;
+        SrcMgr holder;
+        hotgamesource::attach(&tab, &holder);
+        tab.reload({{game(10005, 5)}, {}});
+        QCOMPARE(tab.model()->gameCount(), 1);
+        emit holder.myUpdateGameHotSignal(); // nothing read yet: an empty list
+        QTRY_COMPARE(tab.model()->gameCount(), 0);
     }
 };
 
