@@ -7,7 +7,6 @@
 
 #include "PeerMessages.h"
 #include "connection/LSignals.h"
-#include "connection/SocketPrimitives.h"
 #include "gamedownload/data/SrcMgr.h"
 #include "gamedownload/page/CShowPageModel.h"
 #include "gamedownload/page/DownloadCommand.h"
@@ -149,7 +148,6 @@ private:
 void TestShowPage::initTestCase()
 {
     initBlResources();
-    SetSocketIdleStepForTest(100);
 }
 
 void TestShowPage::init()
@@ -520,6 +518,8 @@ void TestShowPage::staysResponsiveAndIgnoresASecondClick()
     const QVector<SentP2P> p2p = p2pRequests(m_cafe.console());
     QCOMPARE(p2p.size(), 1);
     QCOMPARE(p2p[0].gids, QVector<quint32>{30003});
+    QVERIFY(m_messages.isEmpty());
+    QVERIFY(m_page->lastDownload().p2pAccepted);
 }
 
 void TestShowPage::diskPopupQueriesInTheBackground()
@@ -530,7 +530,7 @@ void TestShowPage::diskPopupQueriesInTheBackground()
     testpeer::cafe::serveDisks(m_cafe.console(), disks(QStringLiteral("D4:20480,E1:500")));
     testpeer::Faults slow;
     slow.when = [](const Request &r) { return r.command == 7; };
-    slow.delayMs = 600; // within the exchange's time-out (10 idle steps of 100 ms)
+    slow.delayMs = 1500; // well within the exchange's time-out
     m_cafe.console().setFaults(Service::Management, PeerPort::Extern, slow);
     QSignalSpy arrived(m_page.get(), &SrcShowPage::diskInfoArrived);
 
