@@ -3,6 +3,7 @@
 #include "gamedownload/GameCafe.h"
 
 #include "smartdata/GameHotAnalyse.h"
+#include "smartdata/GameHotAnalyseModel.h"
 
 #include "connection/CLogger.h"
 #include "connection/LSignals.h"
@@ -224,13 +225,13 @@ void TestHotGameCommands::repairSkipsWithdrawnGames()
 
 void TestHotGameCommands::setUpdateRewritesTheRows()
 {
+    QVector<QVariantList> rows;
+    for (quint32 gid : {30001, 30002, 30003}) {
+        rows << gameRow(gid, QStringLiteral("游戏%1").arg(gid), 1, 1);
+        rows.last()[testpeer::gamemgr::gameListColumns().indexOf(QStringLiteral("autoupdate"))] = 0;
+    }
     QString error;
-    QVERIFY2(testpeer::gamemgr::addGames(m_cafe.console(),
-                                         {gameRow(30001, QStringLiteral("游戏30001"), 1, 1),
-                                          gameRow(30002, QStringLiteral("游戏30002"), 1, 1),
-                                          gameRow(30003, QStringLiteral("游戏30003"), 1, 1)},
-                                         &error),
-             qPrintable(error));
+    QVERIFY2(testpeer::gamemgr::addGames(m_cafe.console(), rows, &error), qPrintable(error));
     GameHotAnalyse page;
     show(page, {record(30001), record(30002), record(30003)});
     QSignalSpy changed(LSignals::instance(), &LSignals::_gameListChange);
