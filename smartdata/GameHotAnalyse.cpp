@@ -111,6 +111,17 @@ void GameHotAnalyse::onUpdateSection()
         reload(m_source());
 }
 
+void GameHotAnalyse::_onSoEditChanged(const QString &)
+{
+    ui->table->clearSelection();
+    onUpdateSection();
+}
+
+void GameHotAnalyse::onTextChanged(const QString &)
+{
+    ui->table->clearSelection();
+}
+
 void GameHotAnalyse::reload(const Snapshot &snapshot)
 {
     m_model->setGames(snapshot.games, snapshot.categories);

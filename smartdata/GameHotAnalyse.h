@@ -61,9 +61,20 @@ public:
 public slots:
     void onUpdateSection();
     void onTable_customContextMenuRequested(const QPoint &pos);
+    // The tab has no column chooser, search box or login check: these stay as
+    // the page's other tabs have them, and do nothing here.
+    void _onBtnColShowSet() {}
+    void _onColShowSetFinished() {}
+    void _onSoBtnClicke() {}
+    // Clears the selection and refills from the holder; the key is not used.
+    void _onSoEditChanged(const QString &key);
     void slotSelectionChanged(const QItemSelection &selected, const QItemSelection &deselected);
+    void slotRowDoubleClicked(const QModelIndex &) {}
     void _onActionRepair();
     void _onActionSetUpdate(QAction *action);
+    // Clears the selection only.
+    void onTextChanged(const QString &text);
+    void onLoginCheck() {}
     void modelRefreshSelect();
 
 protected:

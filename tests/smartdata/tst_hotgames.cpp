@@ -177,6 +177,25 @@ private slots:
         QCOMPARE(page.selectedIds(), QVector<quint32>());
     }
 
+    // The search slots clear the selection; the edit's one also refills.
+    void searchSlotsClearTheSelection()
+    {
+        GameHotAnalyse page;
+        auto *table = page.findChild<QTableView *>("table");
+        QVector<HotGame> games{game(10001, 5), game(10002, 4)};
+        page.setSource([&games] { return GameHotAnalyse::Snapshot{games, {}}; });
+        page.onUpdateSection();
+        table->selectRow(0);
+        page.onTextChanged(QStringLiteral("x"));
+        QVERIFY(page.selectedIds().isEmpty());
+        QCOMPARE(page.model()->gameCount(), 2);
+        table->selectRow(1);
+        games.append(game(10003, 9));
+        page._onSoEditChanged(QStringLiteral("x"));
+        QVERIFY(page.selectedIds().isEmpty());
+        QCOMPARE(page.model()->gameCount(), 3);
+    }
+
     // After a refill the selected rows hold the selected games again, also when
     // as many games are shown as are selected.
     void reselection_data()
