@@ -1,5 +1,6 @@
 # bl_add_qtest(NAME SOURCES ... LIBS ... [GUI] [TIMEOUT seconds] [LABELS ...])
-# One Qt Test executable, run by ctest on the offscreen platform.
+# One Qt Test executable, run by ctest on the offscreen platform, with the shared
+# test support (tests/common) linked.
 # GUI: the test makes a QGuiApplication. Qt's offscreen platform keeps its screen for the
 # life of the process; matching that allocation to its suppression needs full unwinding.
 function(bl_add_qtest name)
@@ -12,7 +13,7 @@ function(bl_add_qtest name)
     set(T_TIMEOUT 120)
   endif()
   add_executable(${name} ${T_SOURCES})
-  target_link_libraries(${name} PRIVATE bl_common_cfg Qt5::Test ${T_LIBS})
+  target_link_libraries(${name} PRIVATE bl_common_cfg Qt5::Test bltestsupport ${T_LIBS})
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
   add_test(NAME ${name} COMMAND ${name})
   set_tests_properties(${name} PROPERTIES

@@ -1,8 +1,9 @@
 // The program's run after the login, in this process: the main window with
-// the program's own services against a console server on 127.10.3.1, the exit
+// the program's own services against a console server on loopback, the exit
 // question (cancel keeps everything running, OK ends with code 0 through the
 // process ending) and the orderly end after the window.
-#include "LoginCafe.h"
+#include "common/Loopback.h"
+#include "common/LoginCafe.h"
 
 #include "AboutDlg.h"
 #include "AppWiring.h"
@@ -21,7 +22,7 @@
 
 namespace {
 
-const QString kConsole = QStringLiteral("127.10.3.1");
+const QString kConsole = loopback::address(1);
 constexpr int kWaitMs = 15000;
 
 bool isClientPass(const testpeer::Request &r)

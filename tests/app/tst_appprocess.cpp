@@ -1,7 +1,8 @@
 // The real program in processes of its own: a second start brings the first
 // one's window forward, and the exit codes of the starts that do not run.
-// The console server of these starts is a test peer on 127.10.2.1.
-#include "LoginCafe.h"
+// The console server of these starts is a test peer on loopback.
+#include "common/Loopback.h"
+#include "common/LoginCafe.h"
 
 #include <QFile>
 #include <QProcess>
@@ -14,7 +15,7 @@
 
 namespace {
 
-const QString kConsole = QStringLiteral("127.10.2.1");
+const QString kConsole = loopback::address(1);
 constexpr int kStartTimeoutMs = 30000;
 
 bool isHeartbeat(const testpeer::Request &r)

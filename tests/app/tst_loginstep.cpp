@@ -1,7 +1,8 @@
-// The login step against a console server on 127.10.1.1: one attempt and its
+// The login step against a console server on loopback: one attempt and its
 // results, the dialog's messages in order, the settings an accepted login
 // leaves, automatic login, and the remembered password.
-#include "LoginCafe.h"
+#include "common/Loopback.h"
+#include "common/LoginCafe.h"
 
 #include "BlResources.h"
 #include "LoginDownDlg.h"
@@ -21,9 +22,9 @@ Q_DECLARE_METATYPE(LoginCafe::Answer)
 
 namespace {
 
-const QString kConsole = QStringLiteral("127.10.1.1");
-const QString kNobody = QStringLiteral("127.10.1.9"); // nothing listens there
-const QString kElsewhere = QStringLiteral("127.10.1.200");
+const QString kConsole = loopback::address(1);
+const QString kNobody = loopback::address(9); // nothing listens there
+const QString kElsewhere = loopback::address(200);
 
 // Building a dialog starts Qt's own thread pool, which synchronises inside the
 // uninstrumented Qt libraries: under ThreadSanitizer only the logins that run
@@ -226,7 +227,7 @@ void TestLoginStep::dialogLoginResult()
     QFETCH(int, loginsuccess);
     QFETCH(bool, accepted);
     QFETCH(QString, tip);
-    LoginCafe::writeSettings(QStringLiteral("127.10.1.77"), 0, 0, QString());
+    LoginCafe::writeSettings(loopback::address(77), 0, 0, QString());
     m_cafe->setLoginAnswer(answer, loginsuccess);
 
     LoginDownDlg *dialog = makeDialog(address, QStringLiteral("secret"));
@@ -252,9 +253,9 @@ void TestLoginStep::dialogChecksBeforeLogin_data()
 
     QTest::newRow("empty address") << QString() << QStringLiteral("pw") << true
                                    << QStringLiteral("请输入控制台地址!");
-    QTest::newRow("three parts") << QStringLiteral("127.10.1") << QString() << true
+    QTest::newRow("three parts") << loopback::prefix() << QString() << true
                                  << QStringLiteral("输入控制台地址非法!");
-    QTest::newRow("empty last part") << QStringLiteral("127.10.1.") << QStringLiteral("pw") << true
+    QTest::newRow("empty last part") << loopback::prefix() + QLatin1Char('.') << QStringLiteral("pw") << true
                                      << QStringLiteral("输入控制台地址非法!");
     QTest::newRow("update server here") << kConsole << QString() << true
                                         << QStringLiteral("不能在柏岭更新服务器上运行柏岭助手!");
@@ -269,7 +270,7 @@ void TestLoginStep::dialogChecksBeforeLogin()
     QFETCH(QString, password);
     QFETCH(bool, updateServer);
     QFETCH(QString, tip);
-    LoginCafe::writeSettings(QStringLiteral("127.10.1.77"), -1, -1, QString());
+    LoginCafe::writeSettings(loopback::address(77), -1, -1, QString());
     if (updateServer)
         m_cafe->installUpdateServer();
 
@@ -279,7 +280,7 @@ void TestLoginStep::dialogChecksBeforeLogin()
     QCOMPARE(dialog->form()->label_tip->text(), tip);
     QVERIFY(!dialog->form()->label_tip->isHidden());
     QCOMPARE(dialog->result(), int(QDialog::Rejected));
-    QCOMPARE(ReadConfigString(ConfigKey::ServerIp), QStringLiteral("127.10.1.77"));
+    QCOMPARE(ReadConfigString(ConfigKey::ServerIp), loopback::address(77));
     QVERIFY(m_cafe->loginPasswords().isEmpty());
     QCOMPARE(NetWorkWaitReady(0), -1);
 }

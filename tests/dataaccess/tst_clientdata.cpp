@@ -1,7 +1,8 @@
 // The client-data worker's passes against a fake cafe of two servers, and the
 // state of one machine.
-#include "CafeFixture.h"
-#include "PooledLinks.h"
+#include "common/Loopback.h"
+#include "common/CafeFixture.h"
+#include "common/PooledLinks.h"
 
 #include "ClientDataThObj.h"
 #include "ClientInfoStore.h"
@@ -24,8 +25,8 @@ using testpeer::cafe::OnlineMachine;
 
 namespace {
 
-const QString kConsole = QStringLiteral("127.6.5.1");
-const QString kSecond = QStringLiteral("127.6.5.2");
+const QString kConsole = loopback::address(1);
+const QString kSecond = loopback::address(2);
 constexpr qint64 kNow = 1800000000;
 
 qint64 fixedNow()

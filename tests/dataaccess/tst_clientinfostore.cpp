@@ -1,6 +1,7 @@
 // The diskless client store against a fake cafe through the pooled links.
-#include "CafeFixture.h"
-#include "PooledLinks.h"
+#include "common/Loopback.h"
+#include "common/CafeFixture.h"
+#include "common/PooledLinks.h"
 
 #include "ClientInfoStore.h"
 #include "ReplyProblemLog.h"
@@ -16,7 +17,7 @@ using testpeer::Service;
 
 namespace {
 
-const QString kConsole = QStringLiteral("127.6.4.1");
+const QString kConsole = loopback::address(1);
 
 QString pageStatement(int offset)
 {

@@ -1,6 +1,7 @@
 // The management-data cache against a fake cafe through the pooled links.
-#include "CafeFixture.h"
-#include "PooledLinks.h"
+#include "common/Loopback.h"
+#include "common/CafeFixture.h"
+#include "common/PooledLinks.h"
 
 #include "DbServiceManager.h"
 #include "ReplyProblemLog.h"
@@ -17,8 +18,8 @@ using testpeer::cafe::OnlineMachine;
 
 namespace {
 
-const QString kConsole = QStringLiteral("127.6.3.1");
-const QString kSecond = QStringLiteral("127.6.3.2");
+const QString kConsole = loopback::address(1);
+const QString kSecond = loopback::address(2);
 
 QVector<QVariantList> machines(int n)
 {

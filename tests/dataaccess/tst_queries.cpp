@@ -1,6 +1,7 @@
 // The free queries against a fake cafe through the socket table: the exact SQL
 // texts, both results of failures, paging, and the derived values.
-#include "CafeFixture.h"
+#include "common/Loopback.h"
+#include "common/CafeFixture.h"
 
 #include "AdRadarLog.h"
 #include "ClientQueries.h"
@@ -25,8 +26,8 @@ Q_DECLARE_METATYPE(testpeer::Faults)
 
 namespace {
 
-const QString kConsole = QStringLiteral("127.6.1.1");
-const QString kSecond = QStringLiteral("127.6.1.2");
+const QString kConsole = loopback::address(1);
+const QString kSecond = loopback::address(2);
 
 testpeer::RequestMatch sqlContaining(const QString &needle)
 {
@@ -596,7 +597,7 @@ void TestQueries::oversizePageIsLoggedOnce()
 
 void TestQueries::noCurrentServer()
 {
-    QVERIFY(WriteConfigString(ConfigKey::ServerIp, QStringLiteral("127.6.1.9")));
+    QVERIFY(WriteConfigString(ConfigKey::ServerIp, loopback::address(9)));
     LNetWork::instance()->reload(); // the console address lists no server now
     m_cafe.console().clearRequests();
     ClientMap map;

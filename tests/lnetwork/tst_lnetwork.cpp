@@ -1,5 +1,8 @@
 // The socket table against a fake cafe server: statements, retries, losses,
 // background reconnects, the console server's name and reloads.
+#include "common/Loopback.h"
+#include "common/TempSettings.h"
+
 #include "CommonUtil.h"
 #include "ConfigFile.h"
 #include "LNetWork.h"
@@ -36,8 +39,8 @@ constexpr int kVGameMgr = 4;
 constexpr quint32 kPingCommand = 0x30;
 
 // Loopback addresses that nothing listens on, for listed servers the tests never dial.
-const QString kQuietA = QStringLiteral("127.5.99.1");
-const QString kQuietB = QStringLiteral("127.5.99.2");
+const QString kQuietA = loopback::address(201);
+const QString kQuietB = loopback::address(202);
 
 quint32 ip(const QString &text)
 {
@@ -113,7 +116,7 @@ class TestLNetWork : public QObject
     Q_OBJECT
 
 private:
-    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<TempSettings> m_settings;
     std::unique_ptr<TestPeer> m_peer;
     QString m_address; // the console server, one per test
     const QString m_name = QStringLiteral("CONSOLE");
@@ -145,12 +148,10 @@ private slots:
     void init()
     {
         static int next = 0;
-        m_address = QStringLiteral("127.5.2.%1").arg(++next);
-        m_dir = std::make_unique<QTemporaryDir>();
-        QVERIFY(m_dir->isValid());
-        platform::setExecutableDirOverride(m_dir->path());
-        QVERIFY(QDir(m_dir->path()).mkpath(QStringLiteral("config")));
-        QVERIFY(WriteConfigString(ConfigKey::ServerIp, m_address));
+        m_address = loopback::address(++next);
+        m_settings = std::make_unique<TempSettings>();
+        QVERIFY(m_settings->isValid());
+        QVERIFY(m_settings->setServerIp(m_address));
         m_peer = std::make_unique<TestPeer>(m_address);
         QString error;
         QVERIFY2(m_peer->start(&error), qPrintable(error));
@@ -159,8 +160,7 @@ private slots:
     void cleanup()
     {
         m_peer.reset();
-        platform::setExecutableDirOverride(QString());
-        m_dir.reset();
+        m_settings.reset();
     }
 
     // The list statements word for word, on one-shot connections to vservice's dbtport.
@@ -579,7 +579,7 @@ private slots:
             QCOMPARE(SqlReply(reply).status(), quint32(faults.errorStatus));
         }
         QTRY_COMPARE(m_peer->openConnections(), 0); // one-shot
-        QCOMPARE(table.queryConsole(QStringLiteral("127.5.99.3"), QStringLiteral("select 1")).isNull(), true);
+        QCOMPARE(table.queryConsole(loopback::address(203), QStringLiteral("select 1")).isNull(), true);
     }
 
     // A second reload closes the kept sockets and stops the reconnect workers.

@@ -1,4 +1,6 @@
 // The worker-thread base: passes, pauses, the pretreatment, cancel and stop.
+#include "common/Loopback.h"
+
 #include "LThObj.h"
 #include "PacketHeader.h"
 #include "SocketPrimitives.h"
@@ -14,7 +16,7 @@
 
 namespace {
 
-const QString kPeerAddress = QStringLiteral("127.5.1.1");
+const QString kPeerAddress = loopback::address(1);
 
 // A worker whose passes and loads the test scripts; it counts what ran where.
 class ProbeWorker : public LThObj

@@ -1,6 +1,7 @@
-// The console heartbeat against a test peer on 127.8.0.1, alone and as the
+// The console heartbeat against a test peer on loopback, alone and as the
 // main window runs it.
-#include "TempSettings.h"
+#include "common/Loopback.h"
+#include "common/TempSettings.h"
 
 #include "BlResources.h"
 #include "ConfigFile.h"
@@ -22,7 +23,7 @@ Q_DECLARE_METATYPE(testpeer::Faults)
 
 namespace {
 
-const QString kAddress = QStringLiteral("127.8.0.1");
+const QString kAddress = loopback::address(1);
 
 // Building the window converts its pictures on Qt's own thread pool, which
 // synchronises inside the uninstrumented Qt libraries: under ThreadSanitizer the

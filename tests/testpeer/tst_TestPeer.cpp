@@ -1,6 +1,8 @@
 // The fake cafe server, checked byte by byte with a raw socket client.
 #include "RawClient.h"
 
+#include "common/Loopback.h"
+
 #include "TestPeer.h"
 
 #include <QElapsedTimer>
@@ -122,9 +124,9 @@ private slots:
 
 void TestPeerTest::serverListQuery()
 {
-    TestPeer peer(QStringLiteral("127.3.1.1"));
+    TestPeer peer(loopback::address(11));
     QVERIFY(peer.seedIpMgr({
-        {QStringLiteral("SERVER1"), QStringLiteral("127.3.1.1"), QStringLiteral("00-16-3E-00-00-01"),
+        {QStringLiteral("SERVER1"), loopback::address(11), QStringLiteral("00-16-3E-00-00-01"),
          QStringLiteral("255.255.255.0"), 1},
         {QStringLiteral("服务器'二"), QStringLiteral("192.168.1.10"), QStringLiteral("AA-BB-CC-DD-EE-FF"),
          QStringLiteral("255.255.0.0"), 0},
@@ -136,7 +138,7 @@ void TestPeerTest::serverListQuery()
     QCOMPARE(request.size(), 160);
 
     const QByteArray expected =
-        packet(0x102, u32(2) + u32(5) + text(QStringLiteral("SERVER1")) + u32(0x0101037Fu) +
+        packet(0x102, u32(2) + u32(5) + text(QStringLiteral("SERVER1")) + u32(loopback::value(11)) +
                           text(QStringLiteral("00-16-3E-00-00-01")) + u32(0x00FFFFFFu) + u32(1) +
                           text(QStringLiteral("服务器'二")) + u32(0x0A01A8C0u) +
                           text(QStringLiteral("AA-BB-CC-DD-EE-FF")) + u32(0x0000FFFFu) + u32(0));
@@ -177,7 +179,7 @@ void TestPeerTest::selectEncodesCells()
     QFETCH(int, columns);
     QFETCH(QList<QVariantList>, rows);
 
-    TestPeer peer(QStringLiteral("127.3.1.2"));
+    TestPeer peer(loopback::address(12));
     QString error;
     QVERIFY2(peer.exec(Service::Diskless,
                        QStringLiteral("create table [tMix] ([name] varchar(32), [num] integer, [flag] bool, "
@@ -195,7 +197,7 @@ void TestPeerTest::selectEncodesCells()
 
 void TestPeerTest::writeStatementsAnswerNoRows()
 {
-    TestPeer peer(QStringLiteral("127.3.1.3"));
+    TestPeer peer(loopback::address(13));
     QVERIFY(peer.exec(Service::GameManager, QStringLiteral("create table [tOption] ([name] text, [value] text)")));
     START(peer);
     RawClient client;
@@ -234,7 +236,7 @@ void TestPeerTest::sqlErrorAnswersStatusAndText()
     QFETCH(QByteArray, request);
     QFETCH(QString, message);
 
-    TestPeer peer(QStringLiteral("127.3.1.4"));
+    TestPeer peer(loopback::address(14));
     QVERIFY(peer.exec(Service::Diskless, QStringLiteral("create table [tLNPnp] ([id] integer)")));
     START(peer);
     RawClient client;
@@ -268,7 +270,7 @@ void TestPeerTest::keepaliveIsEchoed()
     QFETCH(int, kind);
     QFETCH(QByteArray, request);
 
-    TestPeer peer(QStringLiteral("127.3.1.5"));
+    TestPeer peer(loopback::address(15));
     START(peer);
     RawClient client;
     CONNECT(client, peer, Service(service), PortKind(kind));
@@ -310,7 +312,7 @@ void TestPeerTest::handlersAnswerMessages()
     QFETCH(QByteArray, request);
     QFETCH(QByteArray, expected);
 
-    TestPeer peer(QStringLiteral("127.3.1.6"));
+    TestPeer peer(loopback::address(16));
     START(peer);
     peer.setHandler(Service::Management, PortKind::Extern, 0x20, [](const Request &r) {
         QByteArray reversed;
@@ -380,7 +382,7 @@ void TestPeerTest::faultSwitches()
     QFETCH(Faults, faults);
     QFETCH(int, outcome);
 
-    TestPeer peer(QStringLiteral("127.3.1.7"));
+    TestPeer peer(loopback::address(17));
     START(peer);
     if (wholePeer)
         peer.setFaults(faults);
@@ -467,7 +469,7 @@ void TestPeerTest::faultSwitches()
 
 void TestPeerTest::faultCountAndPredicate()
 {
-    TestPeer peer(QStringLiteral("127.3.1.8"));
+    TestPeer peer(loopback::address(18));
     START(peer);
     const QByteArray sql = sqlPacket(QStringLiteral("select 1"));
     const QByteArray normal = rowsReply(1, {{1u}});
@@ -516,7 +518,7 @@ void TestPeerTest::badLengthIsRejected()
     QFETCH(quint32, length);
     QFETCH(quint32, cap);
 
-    PeerConfig config(QStringLiteral("127.3.1.9"));
+    PeerConfig config(loopback::address(19));
     if (cap)
         config.maxRequestLength = cap;
     TestPeer peer(config);
@@ -547,7 +549,7 @@ void TestPeerTest::badLengthIsRejected()
 
 void TestPeerTest::requestLogRecordsRequests()
 {
-    TestPeer peer(QStringLiteral("127.3.2.1"));
+    TestPeer peer(loopback::address(21));
     peer.setHandler(0x30, [](const Request &) { return Reply::message("ok"); });
     START(peer);
     const QDateTime before = QDateTime::currentDateTimeUtc();
@@ -564,7 +566,7 @@ void TestPeerTest::requestLogRecordsRequests()
     const QVector<Request> log = peer.requests();
     QCOMPARE(log.size(), 3);
     for (const Request &r : log) {
-        QCOMPARE(r.serverAddress, QStringLiteral("127.3.2.1"));
+        QCOMPARE(r.serverAddress, loopback::address(21));
         QVERIFY(r.time >= before);
         QVERIFY(!r.rejected);
     }
@@ -606,7 +608,7 @@ void TestPeerTest::requestLogRecordsRequests()
 
 void TestPeerTest::listeningCanBeRefusedAndResumed()
 {
-    TestPeer peer(QStringLiteral("127.3.2.2"));
+    TestPeer peer(loopback::address(22));
     QVERIFY(peer.exec(Service::Management, QStringLiteral("create table [t] ([v] integer); insert into [t] values (42)")));
     START(peer);
     const QByteArray keepalive = header(40, 0x101);
@@ -658,8 +660,8 @@ void TestPeerTest::listeningCanBeRefusedAndResumed()
 
 void TestPeerTest::twoPeersShareDefaultPorts()
 {
-    TestPeer console(QStringLiteral("127.3.0.1"));
-    TestPeer second(QStringLiteral("127.3.0.2"));
+    TestPeer console(loopback::address(1));
+    TestPeer second(loopback::address(2));
     QVERIFY(console.seedIpMgr({{QStringLiteral("CONSOLE"), console.address(), QStringLiteral("m1")},
                                {QStringLiteral("SECOND"), second.address(), QStringLiteral("m2")}}));
     QVERIFY(second.exec(Service::Management, QStringLiteral("create table [tIpMgr] ([server] text, [ip] integer)")));
@@ -670,7 +672,7 @@ void TestPeerTest::twoPeersShareDefaultPorts()
         QCOMPARE(console.port(id.service, id.kind), defaultPort(id));
         QCOMPARE(second.port(id.service, id.kind), defaultPort(id));
     }
-    QCOMPARE(console.addressValue(), 0x0100037Fu);
+    QCOMPARE(console.addressValue(), loopback::value(1));
 
     const QByteArray count = sqlPacket(QStringLiteral("select count(*) from [tIpMgr]"));
     RawClient a;
@@ -685,7 +687,7 @@ void TestPeerTest::twoPeersShareDefaultPorts()
 
 void TestPeerTest::freePortsArePicked()
 {
-    PeerConfig config(QStringLiteral("127.3.2.3"));
+    PeerConfig config(loopback::address(23));
     config.setAllPorts(0);
     config.setPort(Service::Diskless, PortKind::Extern, 6000);
     TestPeer peer(config);
@@ -712,12 +714,13 @@ void TestPeerTest::freePortsArePicked()
 
 void TestPeerTest::startFailsOnTakenPort()
 {
-    TestPeer first(QStringLiteral("127.3.2.4"));
+    TestPeer first(loopback::address(24));
     START(first);
-    TestPeer second(QStringLiteral("127.3.2.4"));
+    TestPeer second(loopback::address(24));
     QString error;
     QVERIFY(!second.start(&error));
-    QVERIFY2(error.contains(QStringLiteral("127.3.2.4:8000")) && error.contains(QStringLiteral("vservice.externtport")),
+    QVERIFY2(error.contains(loopback::address(24) + QStringLiteral(":8000"))
+                 && error.contains(QStringLiteral("vservice.externtport")),
              qPrintable(error));
     QVERIFY(!second.isRunning());
 
@@ -751,7 +754,7 @@ void TestPeerTest::stopEndsBusyAndIdleConnections()
     QFETCH(QByteArray, sent);
     QFETCH(Faults, faults);
 
-    auto peer = std::make_unique<TestPeer>(QStringLiteral("127.3.2.5"));
+    auto peer = std::make_unique<TestPeer>(loopback::address(25));
     START(*peer);
     peer->setFaults(faults);
     RawClient clients[3];
@@ -770,7 +773,7 @@ void TestPeerTest::stopEndsBusyAndIdleConnections()
     for (RawClient &c : clients)
         QVERIFY(c.waitClosed());
     RawClient refused;
-    QVERIFY(!refused.connectTo(QStringLiteral("127.3.2.5"), 7000));
+    QVERIFY(!refused.connectTo(loopback::address(25), 7000));
     peer.reset();
 }
 

@@ -1,21 +1,33 @@
 #pragma once
 
-// Starts the pooled links of the connection layer against a CafeFixture, for
-// the caches' tests, and resets them afterwards.
+// The pooled links of the connection layer (NetWorkMgr) in tests: fast start-up
+// timing, a start against the settings' console server that is reset afterwards,
+// and a session guard that ends the manager's run before the peers go.
+// Header-only: a test that uses it links blconnection.
 
 #include "connection/LockHolder.h"
 #include "connection/NetWork.h"
 #include "connection/NetWorkImp.h"
 #include "connection/NetWorkMgr.h"
 
+// Ends the manager's run (and forgets its links) when it goes; declared after the
+// peers, so that it goes before them.
+struct ManagerSession
+{
+    ManagerSession() = default;
+    ManagerSession(const ManagerSession &) = delete;
+    ManagerSession &operator=(const ManagerSession &) = delete;
+    ~ManagerSession() { NetWorkMgr::Instance().ResetForTest(); }
+};
+
 class PooledLinks
 {
 public:
+    // Once per test program. The server list is read once per start and
+    // keepalives are rare, so the request logs hold what the test itself sent.
     static void configure()
     {
         ResolveSRWLockApi();
-        // The server list is read once per start and keepalives are rare, so the
-        // request logs hold what the test itself sent.
         NetWorkMgr::SetTimingForTest(50, 3600000);
         NetWorkImp::SetKeepaliveIntervalForTest(60000);
     }
