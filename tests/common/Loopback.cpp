@@ -13,8 +13,6 @@
 namespace loopback {
 namespace {
 
-// Held on 127.a.b.0, which no test uses; no service listens on this port.
-constexpr std::uint16_t kClaimPort = 4999;
 constexpr int kFirstA = 16;
 constexpr int kLastA = 249;
 constexpr int kAttempts = 200;

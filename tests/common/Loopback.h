@@ -40,6 +40,9 @@
 
 namespace loopback {
 
+// The claim is held on 127.a.b.0 at this port, which no service uses.
+constexpr std::uint16_t kClaimPort = 4999;
+
 // "127.a.b", this process's block.
 QString prefix();
 // "127.a.b.host", host 1..254.
