@@ -2,8 +2,9 @@
 // the program's own services against a console server on loopback, the exit
 // question (cancel keeps everything running, OK ends with code 0 through the
 // process ending) and the orderly end after the window.
-#include "common/Loopback.h"
 #include "common/LoginCafe.h"
+#include "common/Loopback.h"
+#include "common/Waits.h"
 
 #include "AboutDlg.h"
 #include "AppWiring.h"
@@ -23,7 +24,6 @@
 namespace {
 
 const QString kConsole = loopback::address(1);
-constexpr int kWaitMs = 15000;
 
 bool isClientPass(const testpeer::Request &r)
 {
@@ -87,8 +87,8 @@ void TestAppExit::exitQuestion()
     window->show();
     QVERIFY(QTest::qWaitForWindowExposed(window.get()));
     testpeer::TestPeer &peer = m_cafe->peer();
-    QVERIFY(peer.waitForRequests(1, isClientPass, kWaitMs));
-    QVERIFY(peer.waitForRequests(1, isHeartbeat, kWaitMs));
+    QVERIFY(peer.waitForRequests(1, isClientPass, kLoadedWaitMs));
+    QVERIFY(peer.waitForRequests(1, isHeartbeat, kLoadedWaitMs));
 
     // The About entry opens a box of its own each time.
     auto *about = window->findChild<QAction *>(QStringLiteral("aboutAction"));
@@ -114,8 +114,8 @@ void TestAppExit::exitQuestion()
     QCOMPARE(ClientDataThObj::instance()->state(), int(LThObj::Run));
     const int passes = peer.requests(isClientPass).size();
     const int beats = peer.requests(isHeartbeat).size();
-    QVERIFY(peer.waitForRequests(passes + 1, isClientPass, kWaitMs));
-    QVERIFY(peer.waitForRequests(beats + 1, isHeartbeat, kWaitMs));
+    QVERIFY(peer.waitForRequests(passes + 1, isClientPass, kLoadedWaitMs));
+    QVERIFY(peer.waitForRequests(beats + 1, isHeartbeat, kLoadedWaitMs));
 
     // OK: the process is ended with 0; this ending returns, so the window closes.
     answer = 1;
@@ -127,13 +127,13 @@ void TestAppExit::exitQuestion()
     // The orderly end: the window pauses the worker, then no pass may run on.
     window.reset();
     QCOMPARE(ClientDataThObj::instance()->state(), int(LThObj::Pause));
-    QVERIFY(stopClientData(kWaitMs));
+    QVERIFY(stopClientData(kLoadedWaitMs));
     QVERIFY(!ClientDataThObj::instance()->isLoopRunning());
     NetWorkUninit();
     QCOMPARE(NetWorkWaitReady(0), -1);
     const int after = peer.requests(isClientPass).size();
-    QTest::qWait(3500); // longer than the worker's interval
-    QCOMPARE(peer.requests(isClientPass).size(), after);
+    // longer than the worker's interval
+    QVERIFY(!peer.waitForRequests(after + 1, isClientPass, MainWindowServices::kClientDataIntervalMs + 500));
 }
 
 QTEST_MAIN(TestAppExit)

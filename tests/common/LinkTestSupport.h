@@ -8,6 +8,7 @@
 #include "common/Loopback.h"
 #include "common/PooledLinks.h"
 #include "common/TempSettings.h"
+#include "common/Waits.h"
 
 #include "connection/PacketHeader.h"
 
@@ -122,7 +123,7 @@ public:
     }
 
     // The manager started and ready, as the program does after a login.
-    bool startManager() { return NetWorkInit() == 0 && NetWorkWaitReady(10000) == 0; }
+    bool startManager() { return NetWorkInit() == 0 && NetWorkWaitReady(kLoadedWaitMs) == 0; }
 
     void tearDown()
     {

@@ -5,6 +5,8 @@
 // and a session guard that ends the manager's run before the peers go.
 // Header-only: a test that uses it links blconnection.
 
+#include "common/Waits.h"
+
 #include "connection/LockHolder.h"
 #include "connection/NetWork.h"
 #include "connection/NetWorkImp.h"
@@ -40,7 +42,7 @@ public:
     bool start()
     {
         m_started = NetWorkInit() == 0;
-        return m_started && NetWorkWaitReady(10000) == 0;
+        return m_started && NetWorkWaitReady(kLoadedWaitMs) == 0;
     }
 
     void stop()

@@ -1,8 +1,9 @@
 // The client-data worker's passes against a fake cafe of two servers, and the
 // state of one machine.
-#include "common/Loopback.h"
 #include "common/CafeFixture.h"
+#include "common/Loopback.h"
 #include "common/PooledLinks.h"
+#include "common/Waits.h"
 
 #include "ClientDataThObj.h"
 #include "ClientInfoStore.h"
@@ -105,7 +106,10 @@ void TestClientData::init()
     ReplyProblemLog::resetForTest();
     QString error;
     QVERIFY2(m_cafe.setUp({kConsole, kSecond}, &error), qPrintable(error));
+    // Each step waits on the network: the first that fails ends the set-up.
     seedCafe();
+    if (QTest::currentTestFailed())
+        return;
     QVERIFY(m_links.start());
     QVERIFY(LNetWork::instance()->reload());
     loadCaches();
@@ -154,7 +158,7 @@ void TestClientData::seedCafe()
 // What the login step does after an accepted login.
 void TestClientData::loadCaches()
 {
-    DbServiceManager::instance()->load();
+    QVERIFY(DbServiceManager::instance()->load());
     ClientInfoStore::instance()->load();
     platform::Event never;
     QVERIFY(DynamicManager::instance()->refreshClientStatistics(&never));
@@ -196,7 +200,7 @@ void TestClientData::onePass()
     for (int i = 0; i < m_cafe.size(); ++i)
         m_cafe.peer(i).clearRequests();
     worker()->start();
-    QTRY_VERIFY_WITH_TIMEOUT(log.count(QStringLiteral("online")) >= 1, 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(log.count(QStringLiteral("online")) >= 1, kLoadedWaitMs);
     worker()->pause();
     QCOMPARE(log.events.mid(0, 2), (QList<QPair<QString, int>>{{"flush", 0}, {"online", 2}}));
     {
@@ -231,11 +235,11 @@ void TestClientData::pretreatmentNeverPauses()
     if (!afterStart)
         worker()->startPretreatment();
     worker()->start();
-    QTRY_VERIFY_WITH_TIMEOUT(log.count(QStringLiteral("online")) >= 1, 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(log.count(QStringLiteral("online")) >= 1, kLoadedWaitMs);
     if (afterStart)
         worker()->startPretreatment();
     const int seen = log.count(QStringLiteral("flush"));
-    QTRY_VERIFY_WITH_TIMEOUT(log.count(QStringLiteral("flush")) >= seen + 2, 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(log.count(QStringLiteral("flush")) >= seen + 2, kLoadedWaitMs);
     QCOMPARE(log.count(QStringLiteral("pretreatment")), 1);
     QCOMPARE(log.count(QStringLiteral("stopped")), 0);
     for (const auto &e : log.events) {
@@ -250,7 +254,7 @@ void TestClientData::unreachableConsole()
     SignalLog log(worker());
     m_cafe.stopPeers();
     worker()->start();
-    QTRY_VERIFY_WITH_TIMEOUT(log.count(QStringLiteral("online")) >= 2, 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(log.count(QStringLiteral("online")) >= 2, kLoadedWaitMs);
     worker()->pause();
     for (const auto &e : log.events) {
         if (e.first == QLatin1String("flush"))

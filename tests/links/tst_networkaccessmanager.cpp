@@ -1,6 +1,7 @@
 // The request object over the pooled links: reply buffer, results and the console name.
 #include "common/LinkTestSupport.h"
 #include "common/ListCompare.h"
+#include "common/Waits.h"
 
 #include "NetWork.h"
 #include "NetWorkImp.h"
@@ -28,7 +29,7 @@ namespace {
 bool startManager(TempSettings &settings, testpeer::TestPeer &console, const QVector<IpMgrRow> &rows)
 {
     settings.setServerIp(console.address());
-    return console.seedIpMgr(rows) && NetWorkInit() == 0 && NetWorkWaitReady(10000) == 0;
+    return console.seedIpMgr(rows) && NetWorkInit() == 0 && NetWorkWaitReady(kLoadedWaitMs) == 0;
 }
 
 bool allZero(const QByteArray &bytes)

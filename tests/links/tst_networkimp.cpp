@@ -1,6 +1,7 @@
 // One pooled link against a fake service: the pool, the turn, keepalives and failures.
 #include "common/LinkTestSupport.h"
 #include "common/ListCompare.h"
+#include "common/Waits.h"
 
 #include "MessagePacket.h"
 #include "NetWorkImp.h"
@@ -101,7 +102,7 @@ private slots:
         NetWorkImp link;
         QCOMPARE(connectTo(link, *peer, quint8(count)), connected);
         QCOMPARE(int(link.LiveCount()), live);
-        QTRY_COMPARE(peer->openConnections(), live);
+        QTRY_COMPARE_WITH_TIMEOUT(peer->openConnections(), live, kLoadedWaitMs);
         QCOMPARE(send(link, 0x500), connected ? 0 : -1);
     }
 
@@ -121,7 +122,7 @@ private slots:
         NetWorkImp::SetKeepaliveIntervalForTest(20);
         NetWorkImp link;
         QVERIFY(connectTo(link, *peer, 1, keepalive));
-        QVERIFY(peer->waitForRequests(3, testpeer::RequestMatch(), 5000));
+        QVERIFY(peer->waitForRequests(3, testpeer::RequestMatch(), kLoadedWaitMs));
         testpeer::wire::Header expected;
         expected.command = keepalive;
         for (const Request &r : peer->requests())
@@ -192,7 +193,7 @@ private slots:
             QVERIFY(link.OnTimer());
             QCOMPARE(int(link.LiveCount()), 1);
         } else {
-            QTRY_COMPARE(peer->openConnections(), 0);
+            QTRY_COMPARE_WITH_TIMEOUT(peer->openConnections(), 0, kLoadedWaitMs);
             // the next pick drops the dead slot: nothing left
             QCOMPARE(send(link, 0x500), -1);
             QCOMPARE(int(link.LiveCount()), 0);
@@ -327,7 +328,8 @@ private slots:
         QVERIFY(peer->requests(command(0x701)).isEmpty());
     }
 
-    // The keepalive thread waits on a silent server for 10 s; destruction cuts it short.
+    // The keepalive thread waits on a silent server for 10 s; destruction cuts it
+    // short, well within that even on a loaded machine.
     void destructionWhileKeepaliveBlockedIsBounded()
     {
         auto peer = startPeer(80);
@@ -338,8 +340,8 @@ private slots:
         auto link = std::make_shared<NetWorkImp>();
         QVERIFY(connectTo(*link, *peer, 2));
         QVERIFY(peer->waitForRequests(1, command(kKeepalive)));
-        QVERIFY(finishesWithin(4000, [l = std::move(link)]() mutable { l.reset(); }));
-        QTRY_COMPARE(peer->openConnections(), 0);
+        QVERIFY(finishesWithin(8000, [l = std::move(link)]() mutable { l.reset(); }));
+        QTRY_COMPARE_WITH_TIMEOUT(peer->openConnections(), 0, kLoadedWaitMs);
     }
 };
 

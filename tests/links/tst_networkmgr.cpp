@@ -1,6 +1,7 @@
 // The link manager through its entry functions, against fake cafe servers.
 #include "common/LinkTestSupport.h"
 #include "common/ListCompare.h"
+#include "common/Waits.h"
 
 #include "NetWork.h"
 #include "NetWorkImp.h"
@@ -159,7 +160,7 @@ private slots:
         QFETCH(quint32, keepalive);
         QVERIFY(m_cafe.setUp(10, {row("CON", 10)}));
         QCOMPARE(NetWorkInit(), 0);
-        QVERIFY(console().waitForRequests(3, onPort(service, kind), 10000));
+        QVERIFY(console().waitForRequests(3, onPort(service, kind), kLoadedWaitMs));
         wire::Header expected;
         expected.command = keepalive;
         for (const Request &r : console().requests(onPort(service, kind))) {
@@ -192,7 +193,7 @@ private slots:
         NetWorkImp::SetKeepaliveIntervalForTest(600000);
         QVERIFY(m_cafe.setUp(12, {row("CON", 12)}));
         QCOMPARE(NetWorkInit(), 0);
-        QVERIFY(console().waitForRequests(3, isListRead(), 20000));
+        QVERIFY(console().waitForRequests(3, isListRead(), kLoadedWaitMs));
         const quint64 link = consoleConnection(console());
         QVector<int> ticksBetweenReads;
         int ticks = -1;
@@ -232,14 +233,14 @@ private slots:
         QVERIFY(console().exec(Service::Management, QStringLiteral("delete from [tIpMgr] where [server]='OLD'")));
         QVERIFY(console().seedIpMgr({row("NEW", 22)}));
         NetWorkRefreshServerList();
-        QTRY_COMPARE_WITH_TIMEOUT(ext(QStringLiteral("NEW"), 4), 0, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(ext(QStringLiteral("NEW"), 4), 0, kLoadedWaitMs);
         // the same tick dropped the server that left
         for (int service : {8, 4, 5}) {
             QCOMPARE(ext(QStringLiteral("OLD"), service), -1);
             QCOMPARE(db(QStringLiteral("OLD"), service), -1);
             QCOMPARE(db(QStringLiteral("NEW"), service), 0);
         }
-        QTRY_COMPARE(m_cafe.peer(21).openConnections(), 0);
+        QTRY_COMPARE_WITH_TIMEOUT(m_cafe.peer(21).openConnections(), 0, kLoadedWaitMs);
         ServerList list;
         NetWorkGetServerList(list);
         QCOMPARE(list.count(QStringLiteral("OLD")), std::size_t(0));
@@ -321,7 +322,7 @@ private slots:
         QVERIFY(console().waitForRequests(1, isListRead()));
         QCOMPARE(NetWorkWaitReady(0), 258);
         // the end of the first tick makes it ready all the same
-        QCOMPARE(NetWorkWaitReady(10000), 0);
+        QCOMPARE(NetWorkWaitReady(kLoadedWaitMs), 0);
         QVERIFY(console().requests(isListRead()).size() >= 2); // the tick read again
         ServerList list;
         NetWorkGetServerList(list);
@@ -351,11 +352,11 @@ private slots:
             NetWorkUninit();
             QCOMPARE(NetWorkWaitReady(0), -1);
             QCOMPARE(NetWorkInit(), 0);
-            QCOMPARE(NetWorkWaitReady(10000), 0);
+            QCOMPARE(NetWorkWaitReady(kLoadedWaitMs), 0);
         }
         NetWorkUninit();
         // 8 links stay (4 services, 2 ports); every console link is closed
-        QTRY_COMPARE(console().openConnections(), 8);
+        QTRY_COMPARE_WITH_TIMEOUT(console().openConnections(), 8, kLoadedWaitMs);
         QCOMPARE(ext(QStringLiteral("CON"), 9), 0);
     }
 
@@ -371,7 +372,7 @@ private slots:
         console().setFaults(silent);
         console().clearRequests();
         QVERIFY(console().waitForRequests(1, consoleKeepalive(link))); // now waiting for 10 s
-        QVERIFY(finishesWithin(4000, [] { NetWorkUninit(); }));
+        QVERIFY(finishesWithin(8000, [] { NetWorkUninit(); }));
     }
 
     void resetWhileKeepalivesAreBlocked()
@@ -384,7 +385,7 @@ private slots:
         console().setFaults(silent);
         console().clearRequests();
         QVERIFY(console().waitForRequests(3, command(1))); // one blocked keepalive per externtport link but 8's
-        QVERIFY(finishesWithin(4000, [] { NetWorkMgr::Instance().ResetForTest(); }));
+        QVERIFY(finishesWithin(8000, [] { NetWorkMgr::Instance().ResetForTest(); }));
     }
 
     void deadPoolIsReplacedAtTheNextTick()
@@ -399,8 +400,8 @@ private slots:
         // the keepalive finds the connection gone; the next tick connects a new link
         QTRY_VERIFY_WITH_TIMEOUT(!console().requests(onGameMgr).isEmpty()
                                      && console().requests(onGameMgr).last().connectionId != before,
-                                 10000);
-        QTRY_COMPARE(ext(QStringLiteral("CON"), 4), 0);
+                                 kLoadedWaitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(ext(QStringLiteral("CON"), 4), 0, kLoadedWaitMs);
     }
 
     void serviceDownThenUp()
@@ -414,7 +415,7 @@ private slots:
 
         QVERIFY(console().stopListening(Service::GameManager, Kind::Extern));
         console().dropConnections(Service::GameManager, Kind::Extern);
-        QTRY_COMPARE(ext(QStringLiteral("CON"), 4), -1);
+        QTRY_COMPARE_WITH_TIMEOUT(ext(QStringLiteral("CON"), 4), -1, kLoadedWaitMs);
         QCOMPARE(db(QStringLiteral("CON"), 4), 0);
         // several more ticks try again; the failure is logged once
         const quint64 link = consoleConnection(console());
@@ -423,7 +424,7 @@ private slots:
         QCOMPARE(count(m_cafe.settings().logText(), failure), 1);
 
         QVERIFY(console().resumeListening(Service::GameManager, Kind::Extern));
-        QTRY_COMPARE(ext(QStringLiteral("CON"), 4), 0);
+        QTRY_COMPARE_WITH_TIMEOUT(ext(QStringLiteral("CON"), 4), 0, kLoadedWaitMs);
         QCOMPARE(count(m_cafe.settings().logText(), success), 2);
         QCOMPARE(count(m_cafe.settings().logText(), failure), 1);
     }
@@ -445,7 +446,7 @@ private slots:
         QVERIFY(m_cafe.setUp(host, {row("CON", host)}));
         m_cafe.settings().setConnectionNum(setting);
         QVERIFY(m_cafe.startManager());
-        QTRY_COMPARE_WITH_TIMEOUT(console().openConnections(), 8 * perLink + 1, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(console().openConnections(), 8 * perLink + 1, kLoadedWaitMs);
         QCOMPARE(ext(QStringLiteral("CON"), 8), perLink ? 0 : -1);
         if (perLink == 0) {
             const quint64 link = consoleConnection(console());

@@ -2,6 +2,7 @@
 // background reconnects, the console server's name and reloads.
 #include "common/Loopback.h"
 #include "common/TempSettings.h"
+#include "common/Waits.h"
 
 #include "CommonUtil.h"
 #include "ConfigFile.h"
@@ -13,6 +14,7 @@
 #include "TestPeer.h"
 #include "platform/ExecutablePath.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -96,13 +98,14 @@ int ping(LNetWork &table, const QString &server)
     return EchoesHeader(request.constData(), std::size_t(request.size()), reply.data(), reply.size()) ? 0 : -3;
 }
 
-// Repeats the request until it gives `expected` or about five seconds passed;
-// the last result. Each try is one request, so the peer's log counts them.
+// Repeats the request every 20 ms until it gives `expected` or the wait's limit
+// passed; the last result. Each try is one request, so the peer's log counts them.
 template <typename Request>
 qint64 retryUntil(qint64 expected, Request request)
 {
+    const QDeadlineTimer deadline(kLoadedWaitMs);
     qint64 result = request();
-    for (int i = 0; i < 250 && result != expected; ++i) {
+    while (result != expected && !deadline.hasExpired()) {
         QTest::qWait(20);
         result = request();
     }
@@ -436,14 +439,15 @@ private slots:
 
         QVERIFY(m_peer->stopListening(Service::Management, kind));
         m_peer->dropConnections(Service::Management, kind);
-        QTRY_COMPARE(m_peer->openConnections(), 0);
+        QTRY_COMPARE_WITH_TIMEOUT(m_peer->openConnections(), 0, kLoadedWaitMs);
         QCOMPARE(request(), -1);
 
         const int logged = m_peer->requests().size();
         const std::uint64_t accepted = m_peer->acceptedConnections();
         for (int i = 0; i < 5; ++i)
             QCOMPARE(request(), -1);
-        QTest::qWait(100); // five reconnect passes
+        QVERIFY(!QTest::qWaitFor([&] { return m_peer->acceptedConnections() != accepted; },
+                                 100)); // five reconnect passes
         QCOMPARE(m_peer->requests().size(), logged);
         QCOMPARE(m_peer->acceptedConnections(), accepted);
 
@@ -578,7 +582,7 @@ private slots:
             QCOMPARE(reply.size(), LNetWork::kReplyCapacity);
             QCOMPARE(SqlReply(reply).status(), quint32(faults.errorStatus));
         }
-        QTRY_COMPARE(m_peer->openConnections(), 0); // one-shot
+        QTRY_COMPARE_WITH_TIMEOUT(m_peer->openConnections(), 0, kLoadedWaitMs); // one-shot
         QCOMPARE(table.queryConsole(loopback::address(203), QStringLiteral("select 1")).isNull(), true);
     }
 
@@ -589,18 +593,18 @@ private slots:
         LNetWork table;
         QVERIFY(table.reload());
         QCOMPARE(selectValue(table, kVService, m_name, 1), qint64(1));
-        QTRY_COMPARE(m_peer->openConnections(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(m_peer->openConnections(), 1, kLoadedWaitMs);
 
         // Lose the game manager's entry while its port refuses connections.
         QVERIFY(m_peer->stopListening(Service::GameManager, PeerPort::Db));
         QCOMPARE(selectValue(table, kVGameMgr, m_name, 1), qint64(-1));
 
         QVERIFY(table.reload());
-        QTRY_COMPARE(m_peer->openConnections(), 0);
+        QTRY_COMPARE_WITH_TIMEOUT(m_peer->openConnections(), 0, kLoadedWaitMs);
         QVERIFY(m_peer->resumeListening(Service::GameManager, PeerPort::Db));
         const std::uint64_t accepted = m_peer->acceptedConnections();
-        QTest::qWait(200); // ten passes of a worker that would still run
-        QCOMPARE(m_peer->acceptedConnections(), accepted);
+        // ten passes of a worker that would still run
+        QVERIFY(!QTest::qWaitFor([&] { return m_peer->acceptedConnections() != accepted; }, 200));
 
         // Reset entries connect at their next request.
         QCOMPARE(selectValue(table, kVGameMgr, m_name, 2), qint64(2));
@@ -620,8 +624,7 @@ private slots:
         table.reset();
         QVERIFY(m_peer->resumeListening(Service::GameManager, PeerPort::Extern));
         const std::uint64_t accepted = m_peer->acceptedConnections();
-        QTest::qWait(100);
-        QCOMPARE(m_peer->acceptedConnections(), accepted);
+        QVERIFY(!QTest::qWaitFor([&] { return m_peer->acceptedConnections() != accepted; }, 100));
     }
 
     // Requests from several threads share a socket one exchange at a time.

@@ -1,5 +1,6 @@
 // The worker-thread base: passes, pauses, the pretreatment, cancel and stop.
 #include "common/Loopback.h"
+#include "common/Waits.h"
 
 #include "LThObj.h"
 #include "PacketHeader.h"
@@ -102,9 +103,9 @@ private slots:
     {
         ProbeWorker worker;
         worker.setInterval(10 * 60 * 1000);
-        worker.setStopTimeout(5000);
+        worker.setStopTimeout(kLoadedWaitMs);
         worker.start();
-        QTRY_COMPARE(worker.passes.load(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(worker.passes.load(), 1, kLoadedWaitMs);
         QVERIFY(worker.stop());
         QCOMPARE(worker.passes.load(), 1);
         QVERIFY(!worker.isLoopRunning());
@@ -116,12 +117,12 @@ private slots:
         worker.setInterval(5);
         worker.onPass = [](int) { return false; };
         worker.start();
-        QTRY_VERIFY(!worker.isLoopRunning());
+        QTRY_VERIFY_WITH_TIMEOUT(!worker.isLoopRunning(), kLoadedWaitMs);
         QCOMPARE(worker.state(), int(LThObj::Idle));
         QCOMPARE(worker.passes.load(), 1);
 
         worker.start(); // the thread still runs its event loop: no new loop
-        QTest::qWait(100);
+        QVERIFY(!QTest::qWaitFor([&] { return worker.passes.load() != 1; }, 100));
         QCOMPARE(worker.state(), int(LThObj::Run));
         QCOMPARE(worker.passes.load(), 1);
 
@@ -129,7 +130,7 @@ private slots:
         QVERIFY(worker.stop());
         worker.onPass = nullptr;
         worker.start();
-        QTRY_VERIFY(worker.passes.load() >= 3);
+        QTRY_VERIFY_WITH_TIMEOUT(worker.passes.load() >= 3, kLoadedWaitMs);
     }
 
     void onePauseAcknowledgedOnce()
@@ -138,20 +139,21 @@ private slots:
         Recorder rec(&worker);
         worker.setInterval(5);
         worker.start();
-        QTRY_VERIFY(worker.passes.load() >= 1);
+        QTRY_VERIFY_WITH_TIMEOUT(worker.passes.load() >= 1, kLoadedWaitMs);
         worker.pause();
-        QTRY_COMPARE(rec.stoped, 1);
+        QTRY_COMPARE_WITH_TIMEOUT(rec.stoped, 1, kLoadedWaitMs);
         QVERIFY(worker.pauseAcknowledged());
         const int held = worker.passes.load();
-        QTest::qWait(100); // twenty turns of the loop
+        // twenty turns of the loop
+        QVERIFY(!QTest::qWaitFor([&] { return rec.stoped != 1 || worker.passes.load() != held; }, 100));
         QCOMPARE(rec.stoped, 1);
         QCOMPARE(worker.passes.load(), held);
 
         // Resumed on the same thread, without restarting it.
         worker.start();
-        QTRY_VERIFY(worker.passes.load() >= held + 2);
+        QTRY_VERIFY_WITH_TIMEOUT(worker.passes.load() >= held + 2, kLoadedWaitMs);
         worker.pause();
-        QTRY_COMPARE(rec.stoped, 2);
+        QTRY_COMPARE_WITH_TIMEOUT(rec.stoped, 2, kLoadedWaitMs);
         QVERIFY(!worker.passOnOtherThread.load());
         QVERIFY(worker.firstPassThread.load() != QThread::currentThread());
     }
@@ -172,7 +174,7 @@ private slots:
         Recorder rec(&worker);
         worker.throwInResult = throwInResult;
         worker.startPretreatment();
-        QTRY_COMPARE(rec.pretreatment, QList<int>{expected});
+        QTRY_COMPARE_WITH_TIMEOUT(rec.pretreatment, QList<int>{expected}, kLoadedWaitMs);
         QCOMPARE(worker.results.load(), 1);
         QCOMPARE(worker.passes.load(), 0);
         QCOMPARE(worker.state(), int(LThObj::Idle)); // never paused
@@ -184,7 +186,7 @@ private slots:
         LThObj worker;
         Recorder rec(&worker);
         worker.startPretreatment();
-        QTRY_COMPARE(rec.pretreatment, QList<int>{0});
+        QTRY_COMPARE_WITH_TIMEOUT(rec.pretreatment, QList<int>{0}, kLoadedWaitMs);
         QCOMPARE(worker.resultText(), QStringLiteral("success"));
         QVERIFY(worker.stop());
     }
@@ -196,16 +198,16 @@ private slots:
         Recorder rec(&worker);
         worker.setInterval(5);
         worker.start();
-        QTRY_VERIFY(worker.passes.load() >= 1);
+        QTRY_VERIFY_WITH_TIMEOUT(worker.passes.load() >= 1, kLoadedWaitMs);
         worker.startPretreatment();
-        QTRY_COMPARE(rec.pretreatment, QList<int>{7});
+        QTRY_COMPARE_WITH_TIMEOUT(rec.pretreatment, QList<int>{7}, kLoadedWaitMs);
         QCOMPARE(rec.stoped, 1);
         QVERIFY(worker.resultSawPause.load());
         QVERIFY(!worker.resultOverlappedPass.load());
 
         const int held = worker.passes.load();
         worker.start();
-        QTRY_VERIFY(worker.passes.load() > held);
+        QTRY_VERIFY_WITH_TIMEOUT(worker.passes.load() > held, kLoadedWaitMs);
     }
 
     void cancelledWorkerPretreatmentEmitsNothing()
@@ -228,13 +230,12 @@ private slots:
         worker.cancelCode = 5;
         worker.setInterval(5);
         worker.start();
-        QTRY_VERIFY(worker.passes.load() >= 1);
+        QTRY_VERIFY_WITH_TIMEOUT(worker.passes.load() >= 1, kLoadedWaitMs);
         QCOMPARE(worker.cancel(), 0);
-        QTRY_COMPARE(rec.canceled, QList<int>{5});
-        QTRY_VERIFY(!worker.isLoopRunning());
+        QTRY_COMPARE_WITH_TIMEOUT(rec.canceled, QList<int>{5}, kLoadedWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(!worker.isLoopRunning(), kLoadedWaitMs);
         const int held = worker.passes.load();
-        QTest::qWait(50);
-        QCOMPARE(worker.passes.load(), held);
+        QVERIFY(!QTest::qWaitFor([&] { return worker.passes.load() != held; }, 50));
     }
 
     // A pass that throws counts as failed; the loop goes on.
@@ -248,7 +249,7 @@ private slots:
             return true;
         };
         worker.start();
-        QTRY_VERIFY(worker.passes.load() >= 3);
+        QTRY_VERIFY_WITH_TIMEOUT(worker.passes.load() >= 3, kLoadedWaitMs);
         QVERIFY(worker.isLoopRunning());
         // The failed pass's text stays readable from this thread.
         QCOMPARE(worker.resultText(), QStringLiteral("packageex out of range"));
@@ -292,7 +293,7 @@ private slots:
             return true;
         };
         worker->start();
-        QTRY_VERIFY(entered.load());
+        QTRY_VERIFY_WITH_TIMEOUT(entered.load(), kLoadedWaitMs);
         QVERIFY(peer.waitForRequests(1));
 
         QCOMPARE(worker->stop(), stoppedInTime);

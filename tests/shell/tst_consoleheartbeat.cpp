@@ -2,6 +2,7 @@
 // main window runs it.
 #include "common/Loopback.h"
 #include "common/TempSettings.h"
+#include "common/Waits.h"
 
 #include "BlResources.h"
 #include "ConfigFile.h"
@@ -113,7 +114,7 @@ void TestConsoleHeartbeat::cleanup()
     VnMessageBox::setAnswerHandlerForTest({});
     m_peer->dropConnections();
     // The next test starts only when no exchange of this one can still reach the peer.
-    QTRY_COMPARE_WITH_TIMEOUT(m_peer->openConnections(), 0, 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(m_peer->openConnections(), 0, kLoadedWaitMs);
 }
 
 void TestConsoleHeartbeat::firstExchangeAtOnce()
@@ -122,7 +123,7 @@ void TestConsoleHeartbeat::firstExchangeAtOnce()
     ConsoleHeartbeat::setIntervalForTest(600000);
     ConsoleHeartbeat heartbeat;
     heartbeat.start();
-    QVERIFY(m_peer->waitForRequests(1, isHeartbeat, 10000));
+    QVERIFY(m_peer->waitForRequests(1, isHeartbeat, kLoadedWaitMs));
     const Request first = m_peer->requests().first();
     QCOMPARE(first.packet, expectedRequest());
     QCOMPARE(ConsoleHeartbeat::request(), expectedRequest());
@@ -137,7 +138,7 @@ void TestConsoleHeartbeat::repeatsOnOneConnection()
     ConsoleHeartbeat::setIntervalForTest(200);
     ConsoleHeartbeat heartbeat;
     heartbeat.start();
-    QVERIFY(m_peer->waitForRequests(4, isHeartbeat, 10000));
+    QVERIFY(m_peer->waitForRequests(4, isHeartbeat, kLoadedWaitMs));
     heartbeat.stop();
     const QVector<Request> requests = m_peer->requests();
     for (const Request &r : requests) {
@@ -183,7 +184,7 @@ void TestConsoleHeartbeat::rebuiltAfterBadReply()
     ConsoleHeartbeat::setIntervalForTest(200);
     ConsoleHeartbeat heartbeat;
     heartbeat.start();
-    QVERIFY(m_peer->waitForRequests(3, isHeartbeat, 10000));
+    QVERIFY(m_peer->waitForRequests(3, isHeartbeat, kLoadedWaitMs));
     heartbeat.stop();
     const QVector<quint64> ids = connectionIds(m_peer->requests());
     QCOMPARE(ids[0] != ids[1], rebuilt);
@@ -196,10 +197,9 @@ void TestConsoleHeartbeat::retriesWhileConsoleDown()
     ConsoleHeartbeat::setIntervalForTest(100);
     ConsoleHeartbeat heartbeat;
     heartbeat.start();
-    QTest::qWait(400); // a few refused cycles
-    QCOMPARE(m_peer->requests().size(), 0);
+    QVERIFY(!m_peer->waitForRequests(1, RequestMatch(), 400)); // a few refused cycles
     QVERIFY(m_peer->resumeListening(Service::Management, PortKind::Extern));
-    QVERIFY(m_peer->waitForRequests(2, isHeartbeat, 10000));
+    QVERIFY(m_peer->waitForRequests(2, isHeartbeat, kLoadedWaitMs));
     heartbeat.stop();
 }
 
@@ -212,7 +212,7 @@ void TestConsoleHeartbeat::stopWakesBlockedExchange()
     m_peer->setFaults(Service::Management, PortKind::Extern, silent);
     auto heartbeat = std::make_unique<ConsoleHeartbeat>();
     heartbeat->start();
-    QVERIFY(m_peer->waitForRequests(1, isHeartbeat, 10000));
+    QVERIFY(m_peer->waitForRequests(1, isHeartbeat, kLoadedWaitMs));
 
     std::atomic<bool> stopped{false};
     std::thread stopper([&] {
@@ -229,7 +229,7 @@ void TestConsoleHeartbeat::windowRunsHeartbeatAtConstruction()
     SKIP_WINDOW_UNDER_TSAN();
     ConsoleHeartbeat::setIntervalForTest(600000);
     auto window = std::make_unique<MainWindow>(nullptr, MainWindowServices());
-    QVERIFY(m_peer->waitForRequests(1, isHeartbeat, 10000));
+    QVERIFY(m_peer->waitForRequests(1, isHeartbeat, kLoadedWaitMs));
     QCOMPARE(m_peer->requests().first().packet, expectedRequest());
     window.reset(); // ends the heartbeat thread, which waits out no interval
     QCOMPARE(m_peer->requests().size(), 1);
@@ -246,12 +246,12 @@ void TestConsoleHeartbeat::cancelledExitKeepsHeartbeat()
     services.endProcess = [&](int) { exitCalled = true; };
     MainWindow window(nullptr, services);
     window.show();
-    QVERIFY(m_peer->waitForRequests(1, isHeartbeat, 10000));
+    QVERIFY(m_peer->waitForRequests(1, isHeartbeat, kLoadedWaitMs));
 
     VnMessageBox::setNextAnswerForTest(0);
     QVERIFY(!window.close());
     const int before = m_peer->requests().size();
-    QVERIFY(m_peer->waitForRequests(before + 2, isHeartbeat, 10000));
+    QVERIFY(m_peer->waitForRequests(before + 2, isHeartbeat, kLoadedWaitMs));
     QVERIFY(window.isVisible());
     QVERIFY(!stopCalled);
     QVERIFY(!exitCalled);

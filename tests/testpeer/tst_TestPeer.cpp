@@ -2,6 +2,7 @@
 #include "RawClient.h"
 
 #include "common/Loopback.h"
+#include "common/Waits.h"
 
 #include "TestPeer.h"
 
@@ -602,7 +603,7 @@ void TestPeerTest::requestLogRecordsRequests()
     QVERIFY(peer.requests().isEmpty());
     QVERIFY(!db.exchange(header(40, 0x101)).isEmpty());
     QCOMPARE(peer.requests().size(), 1);
-    QTRY_COMPARE(observed.load(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(observed.load(), 1, kLoadedWaitMs);
     peer.setObserver(nullptr);
 }
 
@@ -626,7 +627,7 @@ void TestPeerTest::listeningCanBeRefusedAndResumed()
     QCOMPARE(peer.openConnections(), 1);
     peer.dropConnections();
     QVERIFY(kept.waitClosed());
-    QTRY_COMPARE(peer.openConnections(), 0);
+    QTRY_COMPARE_WITH_TIMEOUT(peer.openConnections(), 0, kLoadedWaitMs);
 
     QVERIFY(peer.resumeListening());
     RawClient again;
@@ -643,7 +644,7 @@ void TestPeerTest::listeningCanBeRefusedAndResumed()
     CONNECT(back, peer, Service::GameManager, PortKind::Db);
 
     // Dropping one port's connections leaves the others.
-    QTRY_COMPARE(peer.openConnections(), 3);
+    QTRY_COMPARE_WITH_TIMEOUT(peer.openConnections(), 3, kLoadedWaitMs);
     peer.dropConnections(Service::GameManager, PortKind::Db);
     QVERIFY(back.waitClosed());
     QCOMPARE(again.exchange(keepalive).toHex(), keepalive.toHex());
@@ -762,7 +763,7 @@ void TestPeerTest::stopEndsBusyAndIdleConnections()
         CONNECT(c, *peer, Service::GameManager, PortKind::Extern);
         QVERIFY(sent.isEmpty() || c.send(sent));
     }
-    QTRY_COMPARE(peer->openConnections(), 3);
+    QTRY_COMPARE_WITH_TIMEOUT(peer->openConnections(), 3, kLoadedWaitMs);
     if (sent.size() >= 40 && sent.size() == int(le32(sent, 4)))
         QVERIFY(peer->waitForRequests(3));
 
