@@ -89,6 +89,8 @@ void TestAppExit::exitQuestion()
     testpeer::TestPeer &peer = m_cafe->peer();
     QVERIFY(peer.waitForRequests(1, isClientPass, kLoadedWaitMs));
     QVERIFY(peer.waitForRequests(1, isHeartbeat, kLoadedWaitMs));
+    // The program's own pass interval, which no test hook set here.
+    QCOMPARE(ClientDataThObj::instance()->interval(), 3000);
 
     // The About entry opens a box of its own each time.
     auto *about = window->findChild<QAction *>(QStringLiteral("aboutAction"));

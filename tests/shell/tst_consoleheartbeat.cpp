@@ -71,6 +71,7 @@ private slots:
     void initTestCase();
     void init();
     void cleanup();
+    void defaultInterval();
     void firstExchangeAtOnce();
     void repeatsOnOneConnection();
     void rebuiltAfterBadReply_data();
@@ -79,6 +80,7 @@ private slots:
     void stopWakesBlockedExchange();
     void windowRunsHeartbeatAtConstruction();
     void cancelledExitKeepsHeartbeat();
+    void windowHeartbeatEveryThreeSeconds();
 
 private:
     std::unique_ptr<TempSettings> m_settings;
@@ -115,6 +117,16 @@ void TestConsoleHeartbeat::cleanup()
     m_peer->dropConnections();
     // The next test starts only when no exchange of this one can still reach the peer.
     QTRY_COMPARE_WITH_TIMEOUT(m_peer->openConnections(), 0, kLoadedWaitMs);
+}
+
+// The first test: nothing has set an interval yet.
+void TestConsoleHeartbeat::defaultInterval()
+{
+    QCOMPARE(ConsoleHeartbeat().intervalMs(), 3000);
+    ConsoleHeartbeat::setIntervalForTest(200);
+    QCOMPARE(ConsoleHeartbeat().intervalMs(), 200);
+    ConsoleHeartbeat::setIntervalForTest(0);
+    QCOMPARE(ConsoleHeartbeat().intervalMs(), 3000);
 }
 
 void TestConsoleHeartbeat::firstExchangeAtOnce()
@@ -255,6 +267,21 @@ void TestConsoleHeartbeat::cancelledExitKeepsHeartbeat()
     QVERIFY(window.isVisible());
     QVERIFY(!stopCalled);
     QVERIFY(!exitCalled);
+}
+
+// The window's heartbeat with the interval it has in the program: a cycle at
+// once, the next one 3000 ms after it (the peer's clock; a loaded machine only
+// makes the gap longer).
+void TestConsoleHeartbeat::windowHeartbeatEveryThreeSeconds()
+{
+    SKIP_WINDOW_UNDER_TSAN();
+    auto window = std::make_unique<MainWindow>(nullptr, MainWindowServices());
+    QVERIFY(m_peer->waitForRequests(2, isHeartbeat, kLoadedWaitMs));
+    window.reset();
+    const QVector<Request> beats = m_peer->requests(isHeartbeat);
+    const qint64 gap = beats[0].time.msecsTo(beats[1].time);
+    QVERIFY2(gap >= 2900, qPrintable(QStringLiteral("%1 ms between the first two heartbeats").arg(gap)));
+    QCOMPARE(beats[1].connectionId, beats[0].connectionId);
 }
 
 QTEST_MAIN(TestConsoleHeartbeat)
