@@ -2,6 +2,7 @@
 // the program's own services against a console server on loopback, the exit
 // question (cancel keeps everything running, OK ends with code 0 through the
 // process ending) and the orderly end after the window.
+#include "common/ListCompare.h"
 #include "common/LoginCafe.h"
 #include "common/Loopback.h"
 #include "common/Waits.h"
@@ -110,7 +111,7 @@ void TestAppExit::exitQuestion()
 
     // Cancel: the window and the worker go on.
     window->close();
-    QCOMPARE(questions, QStringList{QStringLiteral("退出程序|是否结束操作退出?")});
+    COMPARE_LISTS(questions, QStringList{QStringLiteral("退出程序|是否结束操作退出?")});
     QVERIFY(endings.isEmpty());
     QVERIFY(window->isVisible());
     QCOMPARE(ClientDataThObj::instance()->state(), int(LThObj::Run));
@@ -123,7 +124,7 @@ void TestAppExit::exitQuestion()
     answer = 1;
     window->close();
     QCOMPARE(questions.size(), 2);
-    QCOMPARE(endings, QVector<int>{0});
+    COMPARE_LISTS(endings, QVector<int>{0});
     QVERIFY(!window->isVisible());
 
     // The orderly end: the window pauses the worker, then no pass may run on.

@@ -1,8 +1,9 @@
 // The login step against a console server on loopback: one attempt and its
 // results, the dialog's messages in order, the settings an accepted login
 // leaves, automatic login, and the remembered password.
-#include "common/Loopback.h"
+#include "common/ListCompare.h"
 #include "common/LoginCafe.h"
+#include "common/Loopback.h"
 
 #include "BlResources.h"
 #include "LoginDownDlg.h"
@@ -173,11 +174,11 @@ void TestLoginStep::loginToServer()
 
     QCOMPARE(LoginToServer(QStringLiteral("unused"), QStringLiteral("pa'ss 密码")), result);
 
-    QCOMPARE(m_cafe->loginPasswords(), QStringList{QStringLiteral("pa'ss 密码")});
+    COMPARE_LISTS(m_cafe->loginPasswords(), QStringList{QStringLiteral("pa'ss 密码")});
     if (result == 1) {
         QCOMPARE(NetWorkWaitReady(0), 0); // left running for the program
         QCOMPARE(g_userId, QStringLiteral("cafe-7731"));
-        QCOMPARE(m_syncIntervals, QVector<int>{10000});
+        COMPARE_LISTS(m_syncIntervals, QVector<int>{10000});
         const auto options = m_cafe->peer().requests(
             [](const testpeer::Request &r) { return r.sql == QLatin1String("select [name],[value] from tOption"); });
         QVERIFY(!options.isEmpty());
@@ -369,7 +370,7 @@ void TestLoginStep::autoLoginOnlyForExactlyOne()
     if (loggedInWithoutDialog) {
         QCOMPARE(result, 1);
         QCOMPARE(seen.runs, 0);
-        QCOMPARE(m_cafe->loginPasswords(), QStringList{QStringLiteral("auto-pw")});
+        COMPARE_LISTS(m_cafe->loginPasswords(), QStringList{QStringLiteral("auto-pw")});
         QCOMPARE(g_userId, QStringLiteral("cafe-7731"));
     } else {
         QCOMPARE(result, 0);
@@ -405,7 +406,7 @@ void TestLoginStep::failedAutoLoginOpensDialogWithTip()
 
     QCOMPARE(RunLoginStep(), dialogResult);
 
-    QCOMPARE(m_cafe->loginPasswords(), QStringList{sent});
+    COMPARE_LISTS(m_cafe->loginPasswords(), QStringList{sent});
     QCOMPARE(seen.runs, 1);
     QVERIFY(seen.tipVisible);
     QCOMPARE(seen.tip, QStringLiteral("自动登陆失败,请手动登陆!"));
@@ -483,7 +484,7 @@ void TestLoginStep::rememberedPasswordRoundTrip()
     runDialogsInto(&seen, 0);
     QCOMPARE(RunLoginStep(), 1);
     QCOMPARE(seen.runs, 0);
-    QCOMPARE(m_cafe->loginPasswords(), (QStringList{QStringLiteral("密码-pw'1"), QStringLiteral("密码-pw'1")}));
+    COMPARE_LISTS(m_cafe->loginPasswords(), (QStringList{QStringLiteral("密码-pw'1"), QStringLiteral("密码-pw'1")}));
 }
 
 void TestLoginStep::storedPasswordForms_data()
@@ -520,7 +521,7 @@ void TestLoginStep::storedPasswordForms()
 
     const int result = RunLoginStep();
 
-    QCOMPARE(m_cafe->loginPasswords(), QStringList{sent});
+    COMPARE_LISTS(m_cafe->loginPasswords(), QStringList{sent});
     const QString after = LoginCafe::storedPassword();
     if (rewrittenProtected) {
         QCOMPARE(result, 1);

@@ -1,6 +1,7 @@
 // The client-data worker's passes against a fake cafe of two servers, and the
 // state of one machine.
 #include "common/CafeFixture.h"
+#include "common/ListCompare.h"
 #include "common/Loopback.h"
 #include "common/PooledLinks.h"
 #include "common/Waits.h"
@@ -202,7 +203,7 @@ void TestClientData::onePass()
     worker()->start();
     QTRY_VERIFY_WITH_TIMEOUT(log.count(QStringLiteral("online")) >= 1, kLoadedWaitMs);
     worker()->pause();
-    QCOMPARE(log.events.mid(0, 2), (QList<QPair<QString, int>>{{"flush", 0}, {"online", 2}}));
+    COMPARE_LISTS(log.events.mid(0, 2), (QList<QPair<QString, int>>{{"flush", 0}, {"online", 2}}));
     {
         std::lock_guard<std::mutex> lock(worker()->clientsLock());
         const ClientMap &table = *worker()->clients();

@@ -1,6 +1,7 @@
 // The diskless client store against a fake cafe through the pooled links.
-#include "common/Loopback.h"
 #include "common/CafeFixture.h"
+#include "common/ListCompare.h"
+#include "common/Loopback.h"
 #include "common/PooledLinks.h"
 
 #include "ClientInfoStore.h"
@@ -123,7 +124,7 @@ void TestClientInfoStore::paging()
     for (int offset : offsets)
         expected << pageStatement(offset);
     expected << QStringLiteral("select [name],[value] from tOption");
-    QCOMPARE(sent(), expected);
+    COMPARE_LISTS(sent(), expected);
     const ClientInfoMap clients = store()->clients();
     QCOMPARE(clients.size(), count);
     if (count > 0) {

@@ -1,6 +1,7 @@
 // The management-data cache against a fake cafe through the pooled links.
-#include "common/Loopback.h"
 #include "common/CafeFixture.h"
+#include "common/ListCompare.h"
+#include "common/Loopback.h"
 #include "common/PooledLinks.h"
 
 #include "DbServiceManager.h"
@@ -121,7 +122,7 @@ void TestDbServiceManager::loadStatements()
     expected << QStringLiteral("SELECT tServer.[server],tIpMgr.[ip],tServer.[loadbalance],tIpMgr.enabled FROM "
                                "tServer, tIpMgr WHERE tServer.server = tIpMgr.server")
              << QStringLiteral("select [name],[value] from tOption");
-    QCOMPARE(sent(), expected);
+    COMPARE_LISTS(sent(), expected);
     QCOMPARE(cache()->clients().size(), clients);
     QCOMPARE(cache()->hardware().size(), hardware);
     if (hardware > 0)
@@ -131,7 +132,7 @@ void TestDbServiceManager::loadStatements()
 void TestDbServiceManager::emptyClientTableKeepsCache()
 {
     QVERIFY(cache()->load());
-    QCOMPARE(sent().filter(QStringLiteral("tClient")), QStringList{QStringLiteral("select count(*) from tClient")});
+    COMPARE_LISTS(sent().filter(QStringLiteral("tClient")), QStringList{QStringLiteral("select count(*) from tClient")});
     QVERIFY(cache()->clients().isEmpty());
 }
 

@@ -1,5 +1,6 @@
 // The socket table against a fake cafe server: statements, retries, losses,
 // background reconnects, the console server's name and reloads.
+#include "common/ListCompare.h"
 #include "common/Loopback.h"
 #include "common/TempSettings.h"
 #include "common/Waits.h"
@@ -230,7 +231,7 @@ private slots:
                 return r.sql == QStringLiteral("select SERVER,ip,enabled,mac,mask from tIpMgr where SERVER='O''Brien'");
             }));
         QCOMPARE(table.serverName(), name);
-        QCOMPARE(table.addressMap().value(name), QVector<quint32>{ip(m_address)});
+        COMPARE_LISTS(table.addressMap().value(name), QVector<quint32>{ip(m_address)});
         QCOMPARE(selectValue(table, kVService, name, 5), qint64(5));
     }
 
