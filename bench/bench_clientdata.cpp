@@ -242,11 +242,8 @@ void BM_ClientDataPass(benchmark::State &state)
         exchanges = takeExchanges();
         state.ResumeTiming();
     }
-    {
-        std::lock_guard<std::mutex> lock(worker->clientsLock());
-        if (worker->clients()->size() != state.range(0))
-            state.SkipWithError("the pass did not read every client");
-    }
+    if (worker->clientsCopy().size() != state.range(0))
+        state.SkipWithError("the pass did not read every client");
     const double raw = rawRoundTripsSeconds(exchanges.size());
     const double replay = replaySeconds(exchanges);
     state.counters["exchanges"] = exchanges.size();

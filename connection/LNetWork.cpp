@@ -337,7 +337,7 @@ bool LNetWork::loadServerList()
                 continue;
             enabled.append(row.ip);
             if (row.ip == consoleIp)
-                consoleName = row.server; // a later match wins
+                consoleName = server; // the tServer name, which keys the map; a later match wins
         }
         addresses.insert(server, enabled);
     }

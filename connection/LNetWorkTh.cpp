@@ -14,6 +14,12 @@ LNetWorkTh::~LNetWorkTh()
     shutdown();
 }
 
+QString LNetWorkTh::threadName() const
+{
+    const QChar channel = m_channel == LNetWork::kExtChannel ? QLatin1Char('e') : QLatin1Char('d');
+    return QStringLiteral("LNet %1%2 %3").arg(channel).arg(m_serviceId).arg(m_serverName);
+}
+
 bool LNetWorkTh::doWork(int *, int *, QString *)
 {
     if (!m_owner || m_serviceId == 0 || (m_channel != LNetWork::kDbChannel && m_channel != LNetWork::kExtChannel))

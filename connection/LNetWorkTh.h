@@ -32,6 +32,10 @@ public:
     // rebuilt: no owner, no service, no such channel, or the server is no longer listed.
     bool doWork(int *first, int *second, QString *resultText) override;
 
+protected:
+    // "LNet d8 SRV": channel (d dbtport, e externtport), service and server.
+    QString threadName() const override;
+
 private:
     LNetWork *m_owner = nullptr;
     QString m_serverName;

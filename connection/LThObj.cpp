@@ -2,6 +2,8 @@
 
 #include "LThPretreatment.h"
 
+#include "platform/ThreadName.h"
+
 #include <QThread>
 
 #include <algorithm>
@@ -60,6 +62,7 @@ void LThObj::start()
         return;
     std::lock_guard<std::mutex> lock(m_mutex);
     if (!m_thread->isRunning()) {
+        m_thread->setObjectName(platform::threadName(threadName()));
         m_loopActive = true;
         m_threadRunning = true;
         m_thread->start();
@@ -78,6 +81,7 @@ void LThObj::startPretreatment()
     std::lock_guard<std::mutex> lock(m_mutex);
     if (m_pretreatmentThread->isRunning())
         return;
+    m_pretreatmentThread->setObjectName(platform::threadName(QStringLiteral("pre:") + threadName()));
     m_pretreatmentAbort.store(false);
     m_pretreatmentActive = true;
     m_pretreatmentThreadRunning = true;
@@ -90,6 +94,11 @@ int LThObj::cancel()
     if (!m_thread || !m_thread->isRunning())
         return safeErrorCode();
     return 0;
+}
+
+QString LThObj::threadName() const
+{
+    return QString::fromLatin1(metaObject()->className());
 }
 
 bool LThObj::doWork(int *, int *, QString *)

@@ -76,6 +76,11 @@ public:
     bool pauseAcknowledged() const { return m_pausedAck.load(); }
     bool isLoopRunning() const;
 
+protected:
+    // The name of the worker thread, given when it starts (15 bytes kept; the
+    // pretreatment thread gets "pre:" in front): the class name by default.
+    virtual QString threadName() const;
+
 signals:
     void _quit();
     void _flush();

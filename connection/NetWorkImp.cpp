@@ -69,6 +69,8 @@ bool NetWorkImp::Connect(const QString &serverName, quint32 address, quint16 por
 
     CreateStopEvent();
     SetInterval(quint32(g_keepaliveMs.load()));
+    // "ka8001 SRV": the keepalive of one pooled link, by port and server.
+    SetThreadName(QStringLiteral("ka%1 %2").arg(qFromBigEndian(portNet)).arg(serverName));
     Start();
 
     liblog::CLogger::Log(liblog::g_logger, liblog::Info,

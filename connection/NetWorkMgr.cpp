@@ -88,6 +88,7 @@ int NetWorkMgr::Init()
 
     CreateStopEvent();
     SetInterval(quint32(m_tickMs));
+    SetThreadName(QStringLiteral("NetWorkMgr"));
     if (!Start())
         return -2;
     m_started = true;

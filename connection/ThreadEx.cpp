@@ -1,6 +1,7 @@
 #include "ThreadEx.h"
 
 #include "platform/Event.h"
+#include "platform/ThreadName.h"
 
 #include <system_error>
 
@@ -39,7 +40,10 @@ void ThreadEx::Stop()
 
 int ThreadEx::ThreadProc(ThreadEx *self)
 {
-    return self ? self->Run() : 0;
+    if (!self)
+        return 0;
+    platform::setCurrentThreadName(self->m_threadName);
+    return self->Run();
 }
 
 int ThreadEx::Run()

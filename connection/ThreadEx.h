@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QString>
 #include <QtGlobal>
 
 #include <thread>
@@ -47,6 +48,8 @@ protected:
     // An event of the caller's; with owned set, Stop closes it. Replaces an owned one.
     void SetStopEvent(platform::Event *event, bool owned);
     void SetInterval(quint32 ms) { m_interval = ms; }
+    // The name the thread gets when it starts (15 bytes kept); "ThreadEx" by default.
+    void SetThreadName(const QString &name) { m_threadName = name; }
 
 private:
     void dropStopEvent();
@@ -55,6 +58,7 @@ private:
     platform::Event *m_stopEvent = nullptr;
     bool m_ownsEvent = false;
     quint32 m_interval = 1000;
+    QString m_threadName = QStringLiteral("ThreadEx");
 };
 
 } // namespace vn_common

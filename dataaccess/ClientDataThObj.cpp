@@ -30,6 +30,12 @@ void ClientDataThObj::resetForTest()
     m_clients.clear();
 }
 
+ClientMap ClientDataThObj::clientsCopy() const
+{
+    std::lock_guard<std::mutex> lock(m_clientsLock);
+    return m_clients;
+}
+
 ClientMap *ClientDataThObj::clients()
 {
     return &m_clients;

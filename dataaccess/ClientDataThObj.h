@@ -20,7 +20,11 @@ class ClientDataThObj : public LThObj
 public:
     static ClientDataThObj *instance();
 
-    // The client table of the last pass; read it only while holding clientsLock().
+    // A copy of the client table of the last pass, taken under the client lock:
+    // what the GUI reads, so that it never holds the worker's lock itself.
+    ClientMap clientsCopy() const;
+
+    // The table itself; read it only while holding clientsLock().
     ClientMap *clients();
     std::mutex &clientsLock();
 
@@ -50,7 +54,7 @@ private:
     ClientDataThObj();
 
     ClientMap m_clients;
-    std::mutex m_clientsLock;
+    mutable std::mutex m_clientsLock;
     platform::Event m_ownStopEvent;
     std::atomic<platform::Event *> m_stopEvent{&m_ownStopEvent};
 };

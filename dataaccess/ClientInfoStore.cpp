@@ -64,8 +64,7 @@ bool ClientInfoStore::loadClients()
             const quint32 full = count / sqlframe::kPageRows;
             for (quint32 i = 0; i <= full; ++i)
                 loadClientPage(int(sqlframe::kPageRows), int(i * sqlframe::kPageRows), table);
-            std::lock_guard<std::mutex> lock(m_clientLock);
-            m_clients.swap(table);
+            m_clients.set(std::move(table));
             return true;
         },
         false);
@@ -79,8 +78,7 @@ bool ClientInfoStore::loadOptions()
             OptionMap options;
             if (dbservicereplies::ReadOptions(execSql(kOptionSelect), options, PacketReader::kTextLimit) != kOk)
                 return false;
-            std::lock_guard<std::mutex> lock(m_optionLock);
-            m_options.swap(options);
+            m_options.set(std::move(options));
             return true;
         },
         false);
@@ -88,34 +86,24 @@ bool ClientInfoStore::loadOptions()
 
 ClientInfoMap ClientInfoStore::clients() const
 {
-    std::lock_guard<std::mutex> lock(m_clientLock);
-    return m_clients;
+    return m_clients.get();
 }
 
 void ClientInfoStore::findClient(const QString &machine, CLIENT_INFO &out, bool &found) const
 {
-    ClientInfoPtr client;
-    {
-        std::lock_guard<std::mutex> lock(m_clientLock);
-        client = m_clients.value(machine);
-    }
+    const ClientInfoPtr client = m_clients.read([&](const ClientInfoMap &clients) { return clients.value(machine); });
     found = client != nullptr;
     out = found ? *client : CLIENT_INFO();
 }
 
 OptionMap ClientInfoStore::options() const
 {
-    std::lock_guard<std::mutex> lock(m_optionLock);
-    return m_options;
+    return m_options.get();
 }
 
 void ClientInfoStore::resetForTest()
 {
     m_nam.release();
-    {
-        std::lock_guard<std::mutex> lock(m_clientLock);
-        m_clients.clear();
-    }
-    std::lock_guard<std::mutex> lock(m_optionLock);
+    m_clients.clear();
     m_options.clear();
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "GuardedValue.h"
 #include "RequestObjectSlot.h"
 
 #include "ClientInfo.h"
@@ -9,7 +10,6 @@
 #include <QString>
 
 #include <memory>
-#include <mutex>
 
 class NetworkAccessManager;
 class SqlStatement;
@@ -57,9 +57,6 @@ private:
 
     RequestObjectSlot m_nam;
 
-    mutable std::mutex m_clientLock;
-    ClientInfoMap m_clients;
-
-    mutable std::mutex m_optionLock;
-    OptionMap m_options;
+    GuardedValue<ClientInfoMap> m_clients;
+    GuardedValue<OptionMap> m_options;
 };

@@ -66,6 +66,23 @@ int ReadHardwarePage(const QByteArray &reply, PcHardwareMap &hardware, QString &
 
 using namespace clientqueries;
 
+namespace {
+
+// QueryClientHardware without its guard: a broken reply throws on, so that the
+// client list, which reads the hardware as part of its own read, ends with it.
+int ReadClientHardware(PcHardwareMap &hardware, QString &errorText)
+{
+    int count = 0;
+    const int counted = ReadCount(SendServiceSql(hardwarequeries::kInfoCount), count, &errorText);
+    if (counted != kOk)
+        return counted;
+    return PagedRead(count, [&](quint32 page) {
+        return ReadHardwarePage(SendServiceSql(hardwarequeries::InfoPageStatement(page)), hardware, errorText);
+    });
+}
+
+} // namespace
+
 int QueryClientList(ClientMap &clients, QString &errorText)
 {
     clients.clear();
@@ -76,21 +93,16 @@ int QueryClientList(ClientMap &clients, QString &errorText)
             return counted == kNoReply ? kNoReply : kOk;
         if (count == 0)
             return kOk;
+        // Its result is not used, but a broken reply in it ends the list.
         PcHardwareMap hardware;
-        QueryClientHardware(hardware, errorText);
+        ReadClientHardware(hardware, errorText);
         return PagedRead(count, [&](quint32 page) { return QueryClientPage(clients, hardware, page, errorText); });
     });
 }
 
 int QueryClientHardware(PcHardwareMap &hardware, QString &errorText)
 {
-    return Guarded("QueryClientHardware", [&] {
-        int count = 0;
-        const int counted = ReadCount(SendServiceSql(hardwarequeries::kInfoCount), count, &errorText);
-        if (counted != kOk)
-            return counted;
-        return PagedRead(count, [&](quint32 page) { return QueryClientHardwarePage(hardware, page, errorText); });
-    });
+    return Guarded("QueryClientHardware", [&] { return ReadClientHardware(hardware, errorText); });
 }
 
 int QueryClientPage(ClientMap &clients, const PcHardwareMap &hardware, quint32 page, QString &errorText)

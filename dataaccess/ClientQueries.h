@@ -2,7 +2,7 @@
 
 // The management service's client list with each machine's hardware.
 // Results: 0, 1 (the service's error text in errorText), -1 (no reply, or a
-// reply that broke the reading rules).
+// reply that broke the reading rules, also one read by an inner query).
 
 #include "ClientRecord.h"
 #include "PcHardwareRecord.h"

@@ -56,9 +56,9 @@ QByteArray DbServiceManager::execSql(const SqlStatement &statement, int service)
 bool DbServiceManager::loadAreas()
 {
     const QByteArray reply = execSql(kAreaSelect, int(ServiceId::VService));
+    // The one table appended to row by row, each row under the lock.
     return ReadAreas(reply, [this](const AreaRecord &area) {
-               std::lock_guard<std::mutex> lock(m_areaLock);
-               m_areas.append(area);
+               m_areas.update([&](QList<AreaRecord> &areas) { areas.append(area); });
            }) == kOk;
 }
 
@@ -70,8 +70,7 @@ bool DbServiceManager::loadClients()
     ServiceClientMap clients;
     QString errorText;
     sqlframe::PagedRead(count, [&](quint32 page) { return loadClientPage(clients, page, errorText); });
-    std::lock_guard<std::mutex> lock(m_clientLock);
-    m_clients.swap(clients);
+    m_clients.set(std::move(clients));
     return true;
 }
 
@@ -94,8 +93,7 @@ bool DbServiceManager::loadHardware()
     const quint32 full = count / sqlframe::kPageRows;
     for (quint32 k = 0; k <= full; ++k)
         loadHardwarePage(int(sqlframe::kPageRows), int(k * sqlframe::kPageRows), hardware);
-    std::lock_guard<std::mutex> lock(m_hardwareLock);
-    m_hardware.swap(hardware);
+    m_hardware.set(std::move(hardware));
     return true;
 }
 
@@ -109,8 +107,7 @@ bool DbServiceManager::loadServerAddresses()
     QVector<ServerAddressRecord> addresses;
     if (ReadAddresses(execSql(kAddressSelect, int(ServiceId::VService)), addresses) != kOk)
         return false;
-    std::lock_guard<std::mutex> lock(m_addressLock);
-    m_addresses.swap(addresses);
+    m_addresses.set(std::move(addresses));
     return true;
 }
 
@@ -119,22 +116,21 @@ bool DbServiceManager::loadOptions()
     OptionMap options;
     if (ReadOptions(execSql(kOptionSelect, int(ServiceId::VService)), options, PacketReader::kOptionValueLimit) != kOk)
         return false;
-    std::lock_guard<std::mutex> lock(m_optionLock);
-    m_options.swap(options);
+    m_options.set(std::move(options));
     return true;
 }
 
 void DbServiceManager::option(const QString &name, QString &value, const QString &defaultValue) const
 {
-    std::lock_guard<std::mutex> lock(m_optionLock);
-    const auto found = m_options.find(name);
-    value = found != m_options.end() ? found->second : defaultValue;
+    value = m_options.read([&](const OptionMap &options) {
+        const auto found = options.find(name);
+        return found != options.end() ? found->second : defaultValue;
+    });
 }
 
 bool DbServiceManager::isOnline(const QString &machine) const
 {
-    std::lock_guard<std::mutex> lock(m_onlineLock);
-    return m_online.contains(machine);
+    return m_online.read([&](const OnlineMap &online) { return online.contains(machine); });
 }
 
 bool DbServiceManager::refreshOnlineMachines(platform::Event *stopEvent)
@@ -160,70 +156,47 @@ bool DbServiceManager::refreshOnlineMachines(platform::Event *stopEvent)
         false);
     if (!read)
         return false;
-    std::lock_guard<std::mutex> lock(m_onlineLock);
-    m_online.swap(table);
+    m_online.set(std::move(table));
     return true;
 }
 
 QList<AreaRecord> DbServiceManager::areas() const
 {
-    std::lock_guard<std::mutex> lock(m_areaLock);
-    return m_areas;
+    return m_areas.get();
 }
 
 ServiceClientMap DbServiceManager::clients() const
 {
-    std::lock_guard<std::mutex> lock(m_clientLock);
-    return m_clients;
+    return m_clients.get();
 }
 
 PcHdInfoMap DbServiceManager::hardware() const
 {
-    std::lock_guard<std::mutex> lock(m_hardwareLock);
-    return m_hardware;
+    return m_hardware.get();
 }
 
 QVector<ServerAddressRecord> DbServiceManager::serverAddresses() const
 {
-    std::lock_guard<std::mutex> lock(m_addressLock);
-    return m_addresses;
+    return m_addresses.get();
 }
 
 OptionMap DbServiceManager::options() const
 {
-    std::lock_guard<std::mutex> lock(m_optionLock);
-    return m_options;
+    return m_options.get();
 }
 
 OnlineMap DbServiceManager::onlineMachines() const
 {
-    std::lock_guard<std::mutex> lock(m_onlineLock);
-    return m_online;
+    return m_online.get();
 }
 
 void DbServiceManager::resetForTest()
 {
     m_nam.release();
-    {
-        std::lock_guard<std::mutex> lock(m_areaLock);
-        m_areas.clear();
-    }
-    {
-        std::lock_guard<std::mutex> lock(m_clientLock);
-        m_clients.clear();
-    }
-    {
-        std::lock_guard<std::mutex> lock(m_hardwareLock);
-        m_hardware.clear();
-    }
-    {
-        std::lock_guard<std::mutex> lock(m_onlineLock);
-        m_online.clear();
-    }
-    {
-        std::lock_guard<std::mutex> lock(m_addressLock);
-        m_addresses.clear();
-    }
-    std::lock_guard<std::mutex> lock(m_optionLock);
+    m_areas.clear();
+    m_clients.clear();
+    m_hardware.clear();
+    m_online.clear();
+    m_addresses.clear();
     m_options.clear();
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "GuardedValue.h"
 #include "RequestObjectSlot.h"
 
 #include "DbServiceRecords.h"
@@ -11,7 +12,6 @@
 #include <QVector>
 
 #include <memory>
-#include <mutex>
 
 class NetworkAccessManager;
 class SqlStatement;
@@ -70,16 +70,11 @@ private:
 
     RequestObjectSlot m_nam;
 
-    mutable std::mutex m_areaLock;
-    QList<AreaRecord> m_areas;
-    mutable std::mutex m_clientLock;
-    ServiceClientMap m_clients;
-    mutable std::mutex m_hardwareLock;
-    PcHdInfoMap m_hardware;
-    mutable std::mutex m_onlineLock;
-    OnlineMap m_online;
-    mutable std::mutex m_addressLock;
-    QVector<ServerAddressRecord> m_addresses;
-    mutable std::mutex m_optionLock;
-    OptionMap m_options;
+    // One lock each; none is taken while another is held.
+    GuardedValue<QList<AreaRecord>> m_areas;
+    GuardedValue<ServiceClientMap> m_clients;
+    GuardedValue<PcHdInfoMap> m_hardware;
+    GuardedValue<OnlineMap> m_online;
+    GuardedValue<QVector<ServerAddressRecord>> m_addresses;
+    GuardedValue<OptionMap> m_options;
 };

@@ -75,6 +75,24 @@ QVector<DiskRecord> DownloadThenGameDisks(const QVector<DiskRecord> &disks)
 
 using namespace diskqueries;
 
+namespace {
+
+// QueryCache without its guard: a broken reply throws on, so that the disk list
+// ends at it instead of listing a disk with a half-read cache.
+int ReadCacheOf(const QString &server, quint32 id, CacheRecord &cache, QString &errorText)
+{
+    cache.ID = id;
+    cache.cachesize = 0;
+    const SqlStatement statement = CacheStatement(server, id);
+    if (!statement.ok()) {
+        errorText = QStringLiteral("cache %1 not read: %2").arg(id).arg(statement.error());
+        return kNoReply;
+    }
+    return ReadCache(SendServiceSql(statement), cache, errorText);
+}
+
+} // namespace
+
 int QueryDiskInfo(const QString &server, DiskMap &disks, QString &errorText)
 {
     disks.clear();
@@ -88,14 +106,7 @@ int QueryDiskInfo(const QString &server, DiskMap &disks, QString &errorText)
 
 int QueryCache(const QString &server, quint32 id, CacheRecord &cache, QString &errorText)
 {
-    cache.ID = id;
-    cache.cachesize = 0;
-    const SqlStatement statement = CacheStatement(server, id);
-    if (!statement.ok()) {
-        errorText = QStringLiteral("cache %1 not read: %2").arg(id).arg(statement.error());
-        return kNoReply;
-    }
-    return Guarded("QueryCache", [&] { return ReadCache(SendServiceSql(statement), cache, errorText); });
+    return Guarded("QueryCache", [&] { return ReadCacheOf(server, id, cache, errorText); });
 }
 
 int QueryDiskMgr(const QString &server, QVector<DiskRecord> &disks, QString &errorText)
@@ -124,7 +135,7 @@ int QueryDiskMgr(const QString &server, QVector<DiskRecord> &disks, QString &err
             lastServer = rowServer;
             CacheRecord cache;
             cache.disktype = type;
-            QueryCache(rowServer, driver, cache, errorText);
+            ReadCacheOf(rowServer, driver, cache, errorText); // its result is not used
             const auto disk = live.find(driver);
             if (disk == live.end())
                 return;

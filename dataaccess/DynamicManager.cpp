@@ -80,8 +80,7 @@ bool DynamicManager::loadMirrors()
         false);
     if (!read)
         return false;
-    std::lock_guard<std::mutex> lock(m_mirrorLock);
-    m_mirrors.swap(table);
+    m_mirrors.set(std::move(table));
     return true;
 }
 
@@ -106,31 +105,29 @@ bool DynamicManager::refreshClientStatistics(platform::Event *stopEvent)
         false);
     if (!read)
         return false;
-    std::lock_guard<std::mutex> lock(m_statisticsLock);
-    m_statistics.swap(table);
+    m_statistics.set(std::move(table));
     return true;
 }
 
 bool DynamicManager::clientStatistics(quint32 clientAddress, StatisticsPtr &out) const
 {
-    std::lock_guard<std::mutex> lock(m_statisticsLock);
-    const auto found = m_statistics.find(clientAddress);
-    if (found == m_statistics.end())
-        return false;
-    out = found->second;
-    return true;
+    return m_statistics.read([&](const StatisticsMap &statistics) {
+        const auto found = statistics.find(clientAddress);
+        if (found == statistics.end())
+            return false;
+        out = found->second;
+        return true;
+    });
 }
 
 bool DynamicManager::hasClientStatistics(quint32 clientAddress) const
 {
-    std::lock_guard<std::mutex> lock(m_statisticsLock);
-    return m_statistics.count(clientAddress) != 0;
+    return m_statistics.read([&](const StatisticsMap &statistics) { return statistics.count(clientAddress) != 0; });
 }
 
 MirrorMap DynamicManager::mirrors() const
 {
-    std::lock_guard<std::mutex> lock(m_mirrorLock);
-    return m_mirrors;
+    return m_mirrors.get();
 }
 
 int DynamicManager::queryMaxOnlineCount(QString &errorText)
@@ -152,10 +149,6 @@ void DynamicManager::resetForTest()
     // A fresh object, as after the first start.
     m_nam.release();
     m_nam.ensure();
-    {
-        std::lock_guard<std::mutex> lock(m_statisticsLock);
-        m_statistics.clear();
-    }
-    std::lock_guard<std::mutex> lock(m_mirrorLock);
+    m_statistics.clear();
     m_mirrors.clear();
 }

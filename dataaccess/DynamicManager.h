@@ -1,5 +1,6 @@
 #pragma once
 
+#include "GuardedValue.h"
 #include "RequestObjectSlot.h"
 
 #include "ClientStatistics.h"
@@ -9,7 +10,6 @@
 #include <QString>
 
 #include <memory>
-#include <mutex>
 
 class NetworkAccessManager;
 
@@ -60,9 +60,6 @@ private:
 
     RequestObjectSlot m_nam;
 
-    mutable std::mutex m_statisticsLock;
-    StatisticsMap m_statistics;
-
-    mutable std::mutex m_mirrorLock;
-    MirrorMap m_mirrors;
+    GuardedValue<StatisticsMap> m_statistics;
+    GuardedValue<MirrorMap> m_mirrors;
 };

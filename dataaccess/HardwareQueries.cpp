@@ -117,20 +117,36 @@ int countedRead(const char *countStatement, const PageReader &readPage)
     return PagedRead(count, readPage);
 }
 
+// The two reads without their guards: a broken reply throws on, so that the
+// hardware list ends at it instead of merging changes into a cut-short table.
+int ReadPcHdInfo(HardwareMap &records, QString &errorText)
+{
+    records.clear();
+    return countedRead(kInfoCount, [&](quint32 page) {
+        return ReadInfoPage(SendServiceSql(InfoPageStatement(page)), records, errorText);
+    });
+}
+
+int ReadPcHdInfoChange(HardwareMap &records, QString &errorText)
+{
+    return countedRead(kChangeCount, [&](quint32 page) {
+        return ReadChangePage(SendServiceSql(ChangePageStatement(page)), records, errorText);
+    });
+}
+
 } // namespace
 
 int QueryHardwareList(HardwareMap &records, QString &errorText)
 {
-    QueryPcHdInfo(records, errorText);
-    return QueryPcHdInfoChange(records, errorText);
+    return Guarded("QueryHardwareList", [&] {
+        ReadPcHdInfo(records, errorText);
+        return ReadPcHdInfoChange(records, errorText);
+    });
 }
 
 int QueryPcHdInfo(HardwareMap &records, QString &errorText)
 {
-    records.clear();
-    return Guarded("QueryPcHdInfo", [&] {
-        return countedRead(kInfoCount, [&](quint32 page) { return QueryPcHdInfoPage(records, page, errorText); });
-    });
+    return Guarded("QueryPcHdInfo", [&] { return ReadPcHdInfo(records, errorText); });
 }
 
 int QueryPcHdInfoPage(HardwareMap &records, quint32 page, QString &errorText)
@@ -141,10 +157,7 @@ int QueryPcHdInfoPage(HardwareMap &records, quint32 page, QString &errorText)
 
 int QueryPcHdInfoChange(HardwareMap &records, QString &errorText)
 {
-    return Guarded("QueryPcHdInfoChange", [&] {
-        return countedRead(kChangeCount,
-                           [&](quint32 page) { return QueryPcHdInfoChangePage(records, page, errorText); });
-    });
+    return Guarded("QueryPcHdInfoChange", [&] { return ReadPcHdInfoChange(records, errorText); });
 }
 
 int QueryPcHdInfoChangePage(HardwareMap &records, quint32 page, QString &errorText)

@@ -59,6 +59,23 @@ int ReadIpMgr(const QByteArray &reply, QVector<ServerIpRecord> &addresses, QStri
 
 using namespace serverqueries;
 
+namespace {
+
+// QueryIpMgr without its guard: a broken reply throws on, so that the server
+// list ends at it instead of replacing the caller's list by a cut-short one.
+int ReadServerIps(const ServerRecord &server, QVector<ServerIpRecord> &addresses, QString &errorText)
+{
+    addresses.clear();
+    const SqlStatement statement = IpMgrStatement(server.SERVER);
+    if (!statement.ok()) {
+        errorText = QStringLiteral("addresses of a server not read: %1").arg(statement.error());
+        return kNoReply;
+    }
+    return ReadIpMgr(SendServiceSql(statement), addresses, errorText);
+}
+
+} // namespace
+
 int QueryServers(QVector<ServerRecord> &servers, QString &errorText)
 {
     return Guarded("QueryServers", [&] {
@@ -68,7 +85,7 @@ int QueryServers(QVector<ServerRecord> &servers, QString &errorText)
         if (result != kOk)
             return result;
         for (ServerRecord &server : read) {
-            QueryIpMgr(server, server.iplist, errorText);
+            ReadServerIps(server, server.iplist, errorText); // its result is not used
             DeriveAddresses(server, console);
         }
         servers = read;
@@ -78,11 +95,5 @@ int QueryServers(QVector<ServerRecord> &servers, QString &errorText)
 
 int QueryIpMgr(const ServerRecord &server, QVector<ServerIpRecord> &addresses, QString &errorText)
 {
-    addresses.clear();
-    const SqlStatement statement = IpMgrStatement(server.SERVER);
-    if (!statement.ok()) {
-        errorText = QStringLiteral("addresses of a server not read: %1").arg(statement.error());
-        return kNoReply;
-    }
-    return Guarded("QueryIpMgr", [&] { return ReadIpMgr(SendServiceSql(statement), addresses, errorText); });
+    return Guarded("QueryIpMgr", [&] { return ReadServerIps(server, addresses, errorText); });
 }

@@ -1,9 +1,9 @@
 #include "AppWiring.h"
 
-#include "AboutDlg.h"
 #include "dataaccess/ClientDataThObj.h"
 #include "platform/Event.h"
 #include "platform/ProcessExit.h"
+#include "widgets/AboutDlg.h"
 
 namespace {
 

@@ -1,9 +1,10 @@
 #include "ConsoleHeartbeat.h"
 
-#include "ConfigFile.h"
-#include "PacketHeader.h"
-#include "SocketPrimitives.h"
+#include "connection/ConfigFile.h"
+#include "connection/PacketHeader.h"
+#include "connection/SocketPrimitives.h"
 #include "platform/Socket.h"
+#include "platform/ThreadName.h"
 
 namespace {
 
@@ -67,6 +68,7 @@ void ConsoleHeartbeat::stop()
 
 void ConsoleHeartbeat::heartbeatLoop()
 {
+    platform::setCurrentThreadName(QStringLiteral("heartbeat"));
     while (!m_stop) {
         m_event.wait(m_intervalMs);
         if (m_stop) {

@@ -1,9 +1,9 @@
 #include "LoginDownDlg.h"
 
-#include "ConfigFile.h"
 #include "LoginStep.h"
-#include "PasswordVault.h"
 #include "Ui_LoginDownDlg.h"
+#include "connection/ConfigFile.h"
+#include "shell/platform/PasswordVault.h"
 
 #include <QCheckBox>
 #include <QCursor>

@@ -1,11 +1,9 @@
 #include "LoginStep.h"
 
-#include "ConfigFile.h"
 #include "LoginDownDlg.h"
-#include "NetWork.h"
-#include "PasswordVault.h"
-#include "SocketPrimitives.h"
-#include "VnMessageBox.h"
+#include "connection/ConfigFile.h"
+#include "connection/NetWork.h"
+#include "connection/SocketPrimitives.h"
 #include "dataaccess/ClientInfoStore.h"
 #include "dataaccess/DbServiceManager.h"
 #include "dataaccess/DynamicManager.h"
@@ -13,6 +11,8 @@
 #include "platform/ExecutablePath.h"
 #include "platform/Socket.h"
 #include "platform/UpdateServerCheck.h"
+#include "shell/platform/PasswordVault.h"
+#include "widgets/VnMessageBox.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,10 +1,11 @@
 #include "MainWindow.h"
 
-#include "ConfigFile.h"
-#include "platform/ProcessExit.h"
 #include "Ui_MainWindow.h"
-#include "VnMessageBox.h"
 #include "WindowBorder.h"
+#include "connection/ConfigFile.h"
+#include "platform/MonitorChoice.h"
+#include "platform/ProcessExit.h"
+#include "widgets/VnMessageBox.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -91,12 +92,14 @@ MainWindow::~MainWindow()
 
 void MainWindow::centreOnScreen()
 {
-    QScreen *screen = QGuiApplication::screenAt(frameGeometry().center());
-    if (!screen)
-        screen = QGuiApplication::primaryScreen();
-    if (!screen)
+    const QList<QScreen *> screens = QGuiApplication::screens();
+    QVector<QRect> monitors;
+    for (const QScreen *screen : screens)
+        monitors.append(screen->geometry());
+    const int nearest = platform::nearestMonitor(monitors, frameGeometry());
+    if (nearest < 0)
         return;
-    const QRect work = screen->availableGeometry();
+    const QRect work = screens.at(nearest)->availableGeometry();
     // Integer division truncates toward zero, also for a window larger than the work area.
     move(work.left() + (work.width() - width()) / 2, work.top() + (work.height() - height()) / 2);
 }

@@ -1,6 +1,6 @@
 #include "PlaceholderPage.h"
 
-#include "CImageLabel.h"
+#include "widgets/CImageLabel.h"
 
 #include <QLabel>
 #include <QVBoxLayout>

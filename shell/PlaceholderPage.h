@@ -1,6 +1,6 @@
 #pragma once
 
-#include "PageBase.h"
+#include "widgets/PageBase.h"
 
 class CImageLabel;
 class QLabel;

@@ -1,15 +1,15 @@
 // The assistant's entry: crash report, single instance, application, login
 // step, main window, and the orderly end when the event loop returns.
 #include "AppWiring.h"
-#include "BlResources.h"
-#include "LNetWork.h"
-#include "LockHolder.h"
 #include "LoginStep.h"
 #include "MainWindow.h"
-#include "NetWork.h"
-#include "SingleInstance.h"
-#include "TopLevelWindow.h"
+#include "connection/LNetWork.h"
+#include "connection/LockHolder.h"
+#include "connection/NetWork.h"
 #include "platform/CrashReport.h"
+#include "resources/BlResources.h"
+#include "shell/platform/SingleInstance.h"
+#include "widgets/TopLevelWindow.h"
 
 #include <QApplication>
 #include <QIcon>

@@ -1,7 +1,7 @@
 #include "AboutDlg.h"
 
 #include "AboutSection.h"
-#include "CommonUtil.h"
+#include "connection/CommonUtil.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>

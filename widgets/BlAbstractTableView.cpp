@@ -14,6 +14,17 @@ void BlAbstractTableView::setRowHeight(int height)
     verticalHeader()->setDefaultSectionSize(height);
 }
 
+void BlAbstractTableView::setSortingEnabled(bool enable)
+{
+    QTableView::setSortingEnabled(enable);
+    // Qt wires the indicator straight to the model's sort, past the slot; a page's
+    // own slot must see every click, and an indicator of -1 must not sort.
+    QHeaderView *header = horizontalHeader();
+    disconnect(header, &QHeaderView::sortIndicatorChanged, this, nullptr);
+    if (enable)
+        connect(header, &QHeaderView::sortIndicatorChanged, this, [this](int column) { sortByColumn(column); });
+}
+
 void BlAbstractTableView::sortByColumn(int column)
 {
     if (column == -1 || !model())

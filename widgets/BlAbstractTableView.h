@@ -17,6 +17,9 @@ public:
     using QTableView::setRowHeight;
     using QTableView::sortByColumn;
 
+    // As VnAbstractTableView's: the header's sort indicator goes through the slot.
+    void setSortingEnabled(bool enable);
+
 signals:
     void BlMouseEnter(const QModelIndex &index);
     void BlMouseLeave(const QModelIndex &index);

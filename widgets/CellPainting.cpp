@@ -59,6 +59,59 @@ QString displayText(const QModelIndex &index)
     return index.data(Qt::DisplayRole).toString();
 }
 
+void MarkupPainters::paintText(QPainter *painter, const QStyleOptionViewItem &option,
+                               const QModelIndex &index, const QString &text) const
+{
+    cellpaint::paintText(painter, option, index, text);
+}
+
+void MarkupPainters::paintIconText(QPainter *painter, const QStyleOptionViewItem &option,
+                                   const QModelIndex &index, const QString &text) const
+{
+    cellpaint::paintIconText(painter, option, index, text);
+}
+
+void MarkupPainters::paintRedText(QPainter *painter, const QStyleOptionViewItem &option,
+                                  const QModelIndex &index, const QString &text) const
+{
+    cellpaint::paintRedText(painter, option, index, text);
+}
+
+void MarkupPainters::paintYellowText(QPainter *painter, const QStyleOptionViewItem &option,
+                                     const QModelIndex &index, const QString &text) const
+{
+    cellpaint::paintYellowText(painter, option, index, text);
+}
+
+void MarkupPainters::paintProgress(QPainter *painter, const QStyleOptionViewItem &option,
+                                   const QModelIndex &index, const QString &text) const
+{
+    cellpaint::paintProgress(painter, option, index, text);
+}
+
+void paintMarkup(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index,
+                 const MarkupPainters &painters)
+{
+    const QString text = displayText(index);
+    switch (choose(index, text)) {
+    case Painter::IconText:
+        painters.paintIconText(painter, option, index, text);
+        break;
+    case Painter::RedText:
+        painters.paintRedText(painter, option, index, text);
+        break;
+    case Painter::YellowText:
+        painters.paintYellowText(painter, option, index, text);
+        break;
+    case Painter::Progress:
+        painters.paintProgress(painter, option, index, text);
+        break;
+    case Painter::Text:
+        painters.paintText(painter, option, index, text);
+        break;
+    }
+}
+
 void paintText(QPainter *painter, const QStyleOptionViewItem &option,
                const QModelIndex &index, const QString &text)
 {

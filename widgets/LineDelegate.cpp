@@ -1,7 +1,5 @@
 #include "LineDelegate.h"
 
-#include "CellPainting.h"
-
 #include <QApplication>
 #include <QPainter>
 #include <QStyle>
@@ -49,56 +47,9 @@ void LineDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option,
 void LineDelegate::paintCell(QPainter *painter, const QStyleOptionViewItem &option,
                              const QModelIndex &index) const
 {
-    const QString text = cellpaint::displayText(index);
     if (option.state & QStyle::State_Selected) {
         painter->fillRect(option.rect, QColor(22, 132, 230));
         painter->setPen(QColor(255, 255, 255));
     }
-    switch (cellpaint::choose(index, text)) {
-    case cellpaint::Painter::IconText:
-        paintIconText(painter, option, index, text);
-        break;
-    case cellpaint::Painter::RedText:
-        paintRedText(painter, option, index, text);
-        break;
-    case cellpaint::Painter::YellowText:
-        paintYellowText(painter, option, index, text);
-        break;
-    case cellpaint::Painter::Progress:
-        paintProgress(painter, option, index, text);
-        break;
-    case cellpaint::Painter::Text:
-        paintText(painter, option, index, text);
-        break;
-    }
-}
-
-void LineDelegate::paintText(QPainter *painter, const QStyleOptionViewItem &option,
-                             const QModelIndex &index, const QString &text) const
-{
-    cellpaint::paintText(painter, option, index, text);
-}
-
-void LineDelegate::paintIconText(QPainter *painter, const QStyleOptionViewItem &option,
-                                 const QModelIndex &index, const QString &text) const
-{
-    cellpaint::paintIconText(painter, option, index, text);
-}
-
-void LineDelegate::paintRedText(QPainter *painter, const QStyleOptionViewItem &option,
-                                const QModelIndex &index, const QString &text) const
-{
-    cellpaint::paintRedText(painter, option, index, text);
-}
-
-void LineDelegate::paintYellowText(QPainter *painter, const QStyleOptionViewItem &option,
-                                   const QModelIndex &index, const QString &text) const
-{
-    cellpaint::paintYellowText(painter, option, index, text);
-}
-
-void LineDelegate::paintProgress(QPainter *painter, const QStyleOptionViewItem &option,
-                                 const QModelIndex &index, const QString &text) const
-{
-    cellpaint::paintProgress(painter, option, index, text);
+    cellpaint::paintMarkup(painter, option, index, *this);
 }

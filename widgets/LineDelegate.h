@@ -1,5 +1,7 @@
 #pragma once
 
+#include "CellPainting.h"
+
 #include <QPen>
 #include <QStyledItemDelegate>
 
@@ -7,9 +9,9 @@ class QTableView;
 
 // Paints cell markup (see CellMarkup.h) and a grid line under every cell.
 // The list pages install one, or a subclass, on their table views; the
-// creator owns it. A subclass may override paintCell or one painter, and may
-// handle input in editorEvent.
-class LineDelegate : public QStyledItemDelegate
+// creator owns it. A subclass may override paintCell or one painter
+// (cellpaint::MarkupPainters), and may handle input in editorEvent.
+class LineDelegate : public QStyledItemDelegate, public cellpaint::MarkupPainters
 {
     Q_OBJECT
 public:
@@ -21,16 +23,6 @@ public:
 
     virtual void paintCell(QPainter *painter, const QStyleOptionViewItem &option,
                            const QModelIndex &index) const;
-    virtual void paintText(QPainter *painter, const QStyleOptionViewItem &option,
-                           const QModelIndex &index, const QString &text) const;
-    virtual void paintIconText(QPainter *painter, const QStyleOptionViewItem &option,
-                               const QModelIndex &index, const QString &text) const;
-    virtual void paintRedText(QPainter *painter, const QStyleOptionViewItem &option,
-                              const QModelIndex &index, const QString &text) const;
-    virtual void paintYellowText(QPainter *painter, const QStyleOptionViewItem &option,
-                                 const QModelIndex &index, const QString &text) const;
-    virtual void paintProgress(QPainter *painter, const QStyleOptionViewItem &option,
-                               const QModelIndex &index, const QString &text) const;
 
     QPen gridPen() const { return m_gridPen; }
 

@@ -3,7 +3,7 @@
 PageBase::PageBase(QWidget *parent)
     : QWidget(parent)
 {
-    setStyleSheet(QStringLiteral("QWidget{background-color:rgb(255,255,255,1);}"));
+    setStyleSheet(QStringLiteral("QWidget{background-color:rgb(255,255,255);}"));
 }
 
 PageBase::~PageBase() = default;

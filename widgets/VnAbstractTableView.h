@@ -28,6 +28,11 @@ public:
 
     using QTableView::sortByColumn;
 
+    // As QTableView's, but every change of the header's sort indicator then goes
+    // through the slot sortByColumn(int), which the pages override. Call it
+    // through this class: QTableView's own connects the header to the model.
+    void setSortingEnabled(bool enable);
+
 public slots:
     // Sorts by the column in the header's indicator order; -1 does nothing.
     virtual void sortByColumn(int column);

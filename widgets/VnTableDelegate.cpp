@@ -1,7 +1,5 @@
 #include "VnTableDelegate.h"
 
-#include "CellPainting.h"
-
 #include <QPainter>
 #include <QStyle>
 
@@ -13,7 +11,6 @@ VnTableDelegate::VnTableDelegate(QObject *parent)
 void VnTableDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option,
                             const QModelIndex &index) const
 {
-    const QString text = cellpaint::displayText(index);
     QStyleOptionViewItem cellOption(option);
     cellOption.state &= ~QStyle::State_HasFocus;
 
@@ -22,52 +19,6 @@ void VnTableDelegate::paint(QPainter *painter, const QStyleOptionViewItem &optio
         painter->fillRect(cellOption.rect, QColor(35, 110, 188));
         painter->setPen(QColor(255, 255, 255));
     }
-    switch (cellpaint::choose(index, text)) {
-    case cellpaint::Painter::IconText:
-        paintIconText(painter, cellOption, index, text);
-        break;
-    case cellpaint::Painter::RedText:
-        paintRedText(painter, cellOption, index, text);
-        break;
-    case cellpaint::Painter::YellowText:
-        paintYellowText(painter, cellOption, index, text);
-        break;
-    case cellpaint::Painter::Progress:
-        paintProgress(painter, cellOption, index, text);
-        break;
-    case cellpaint::Painter::Text:
-        paintText(painter, cellOption, index, text);
-        break;
-    }
+    cellpaint::paintMarkup(painter, cellOption, index, *this);
     painter->restore();
-}
-
-void VnTableDelegate::paintText(QPainter *painter, const QStyleOptionViewItem &option,
-                                const QModelIndex &index, const QString &text) const
-{
-    cellpaint::paintText(painter, option, index, text);
-}
-
-void VnTableDelegate::paintIconText(QPainter *painter, const QStyleOptionViewItem &option,
-                                    const QModelIndex &index, const QString &text) const
-{
-    cellpaint::paintIconText(painter, option, index, text);
-}
-
-void VnTableDelegate::paintRedText(QPainter *painter, const QStyleOptionViewItem &option,
-                                   const QModelIndex &index, const QString &text) const
-{
-    cellpaint::paintRedText(painter, option, index, text);
-}
-
-void VnTableDelegate::paintYellowText(QPainter *painter, const QStyleOptionViewItem &option,
-                                      const QModelIndex &index, const QString &text) const
-{
-    cellpaint::paintYellowText(painter, option, index, text);
-}
-
-void VnTableDelegate::paintProgress(QPainter *painter, const QStyleOptionViewItem &option,
-                                    const QModelIndex &index, const QString &text) const
-{
-    cellpaint::paintProgress(painter, option, index, text);
 }

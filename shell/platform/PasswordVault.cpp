@@ -1,6 +1,6 @@
 #include "PasswordVault.h"
 
-#include "CommonUtil.h"
+#include "connection/CommonUtil.h"
 
 #include <QByteArray>
 #include <QDir>

@@ -7,12 +7,12 @@
 #include "common/Loopback.h"
 #include "common/Waits.h"
 
-#include "AboutDlg.h"
-#include "AppWiring.h"
 #include "BlResources.h"
-#include "LoginStep.h"
-#include "MainWindow.h"
-#include "VnMessageBox.h"
+#include "shell/AppWiring.h"
+#include "shell/LoginStep.h"
+#include "shell/MainWindow.h"
+#include "widgets/AboutDlg.h"
+#include "widgets/VnMessageBox.h"
 
 #include "connection/LNetWork.h"
 #include "connection/NetWork.h"

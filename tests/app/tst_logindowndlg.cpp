@@ -1,9 +1,9 @@
 // The login dialog on its own: its form, what it shows from the settings,
 // its keys, its two boxes, the address rule and the cursor it leaves behind.
 #include "BlResources.h"
-#include "LoginDownDlg.h"
-#include "PasswordVault.h"
-#include "Ui_LoginDownDlg.h"
+#include "shell/LoginDownDlg.h"
+#include "shell/Ui_LoginDownDlg.h"
+#include "shell/platform/PasswordVault.h"
 
 #include "common/TempSettings.h"
 

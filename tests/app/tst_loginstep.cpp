@@ -6,10 +6,10 @@
 #include "common/Loopback.h"
 
 #include "BlResources.h"
-#include "LoginDownDlg.h"
-#include "LoginStep.h"
-#include "Ui_LoginDownDlg.h"
-#include "VnMessageBox.h"
+#include "shell/LoginDownDlg.h"
+#include "shell/LoginStep.h"
+#include "shell/Ui_LoginDownDlg.h"
+#include "widgets/VnMessageBox.h"
 
 #include "connection/NetWork.h"
 

@@ -10,7 +10,7 @@
 #include "common/CafeFixture.h"
 #include "common/PooledLinks.h"
 
-#include "PasswordVault.h"
+#include "shell/platform/PasswordVault.h"
 
 #include "connection/ConfigFile.h"
 #include "dataaccess/ClientInfoStore.h"

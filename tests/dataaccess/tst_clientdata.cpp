@@ -204,12 +204,13 @@ void TestClientData::onePass()
     QTRY_VERIFY_WITH_TIMEOUT(log.count(QStringLiteral("online")) >= 1, kLoadedWaitMs);
     worker()->pause();
     COMPARE_LISTS(log.events.mid(0, 2), (QList<QPair<QString, int>>{{"flush", 0}, {"online", 2}}));
+    const ClientMap table = worker()->clientsCopy();
+    QCOMPARE(table.size(), 8);
+    QCOMPARE(table[QStringLiteral("PC01")].hardware.cpu, QStringLiteral("i5-12400F"));
+    QVERIFY(table[QStringLiteral("PC02")].hardware.MACHINE.isEmpty());
     {
         std::lock_guard<std::mutex> lock(worker()->clientsLock());
-        const ClientMap &table = *worker()->clients();
-        QCOMPARE(table.size(), 8);
-        QCOMPARE(table[QStringLiteral("PC01")].hardware.cpu, QStringLiteral("i5-12400F"));
-        QVERIFY(table[QStringLiteral("PC02")].hardware.MACHINE.isEmpty());
+        QCOMPARE(worker()->clients()->keys(), table.keys());
     }
     // The pass asked each server's diskless and management services once.
     for (int i = 0; i < 2; ++i) {

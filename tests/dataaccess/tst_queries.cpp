@@ -16,6 +16,8 @@
 #include "connection/LNetWork.h"
 #include "vservice/vservice.pb.h"
 
+#include "WireFormat.h"
+
 #include <QtTest>
 
 using testpeer::Faults;
@@ -78,6 +80,21 @@ QStringList pages(const char *select, int count)
     return texts;
 }
 
+// A text cell over the reader's 260-unit limit.
+const QString kOverlong(300, QLatin1Char('x'));
+
+// The live figures of one disk, numbered 3, as srv2's management service reports them.
+void serveOneDisk(testpeer::TestPeer &peer)
+{
+    vn_msg::vservice::com::querydiskinfo_ack ack;
+    auto *d = ack.add_tdiskinfo();
+    d->set_disk(3);
+    d->set_disksize(quint64(1) << 30);
+    const QByteArray message = QByteArray::fromStdString(ack.SerializeAsString());
+    peer.setHandler(Service::Management, testpeer::PortKind::Extern, 7,
+                    [message](const Request &) { return Reply::message(message); });
+}
+
 const char kClientPage[] = "select MACHINE,AID,clientver,onlineat,menuclick,offlinetime from tClient ";
 const char kHardwarePage[] = "SELECT MACHINE, os, osbit, cpu, mainboard, memory, disk, video, netcard, netspeed, "
                              "camera, updatetime FROM tPcHdInfo ";
@@ -101,13 +118,17 @@ private slots:
     void clientListFailures_data();
     void clientListFailures();
     void hardwareFailureLeavesClientsBare();
+    void malformedHardwareEndsTheClientList();
     void hardwareListMerge();
+    void malformedHardwareEndsTheHardwareList();
     void updateAndDeleteQuoteValues();
     void failedWritesReport();
     void overlongStatementIsRefused();
     void servers();
     void serversFailure();
+    void malformedAddressesEndTheServerList();
     void serverDisks();
+    void malformedCacheEndsTheDiskList();
     void serverDisksWithoutLiveFigures();
     void adRadarPaging_data();
     void adRadarPaging();
@@ -263,6 +284,31 @@ void TestQueries::hardwareFailureLeavesClientsBare()
     QCOMPARE(text, QStringLiteral("hardware table locked"));
 }
 
+// A broken reply inside the hardware read ends the client list: -1, and no
+// client page is asked for (before, the list "succeeded" without hardware).
+void TestQueries::malformedHardwareEndsTheClientList()
+{
+    QString error;
+    QVERIFY(testpeer::cafe::addClients(m_cafe.console(), clientRows(3), &error));
+    QVERIFY(testpeer::cafe::addHardware(m_cafe.console(),
+                                        {testpeer::cafe::hardwareRow(QStringLiteral("PC0000")),
+                                         testpeer::cafe::hardwareRow(QStringLiteral("PC0001"), kOverlong)},
+                                        &error));
+    ClientMap map;
+    map.insert(QStringLiteral("OLD"), ClientRecord());
+    QString text = QStringLiteral("untouched");
+    QCOMPARE(QueryClientList(map, text), -1);
+    QVERIFY(map.isEmpty());
+    QCOMPARE(text, QStringLiteral("untouched"));
+    QVERIFY(m_cafe.console().requests(sqlContaining(QLatin1String(kClientPage))).isEmpty());
+    QVERIFY(ReplyProblemLog::wasReported(QStringLiteral("malformed:QueryClientList:package out of range")));
+
+    // Read on its own, the hardware gives -1 with the row read before the break.
+    PcHardwareMap hardware;
+    QCOMPARE(QueryClientHardware(hardware, text), -1);
+    QCOMPARE(hardware.keys(), QStringList({QStringLiteral("PC0000")}));
+}
+
 void TestQueries::hardwareListMerge()
 {
     QString error;
@@ -289,6 +335,24 @@ void TestQueries::hardwareListMerge()
     COMPARE_LISTS(sent(), QStringList({QStringLiteral("select count(*) from tPcHdInfo")}) + pages(kHardwarePage, 2) +
                          QStringList({QStringLiteral("select count(*) from tPcHdInfoChange")}) +
                          pages(kChangePage, 4));
+}
+
+// A broken tPcHdInfo reply ends the hardware list before the changes are merged.
+void TestQueries::malformedHardwareEndsTheHardwareList()
+{
+    QString error;
+    QVERIFY(testpeer::cafe::addHardware(m_cafe.console(),
+                                        {testpeer::cafe::hardwareRow(QStringLiteral("PC0000")),
+                                         testpeer::cafe::hardwareRow(QStringLiteral("PC0001"), kOverlong)},
+                                        &error));
+    seed("changes", int(Service::Management), QStringLiteral("tPcHdInfoChange"), {"MACHINE", "cpu", "modifytime"},
+         {{"PC0000", "i7-13700", 10}});
+    HardwareMap records;
+    QString text;
+    QCOMPARE(QueryHardwareList(records, text), -1);
+    QCOMPARE(records.keys(), QStringList({QStringLiteral("PC0000")}));
+    QVERIFY(!records.first().changed);
+    QVERIFY(m_cafe.console().requests(sqlContaining(QStringLiteral("tPcHdInfoChange"))).isEmpty());
 }
 
 void TestQueries::updateAndDeleteQuoteValues()
@@ -395,6 +459,32 @@ void TestQueries::serversFailure()
     QCOMPARE(servers[0].SERVER, QStringLiteral("kept"));
 }
 
+// A broken tIpMgr reply ends the server list with -1 and leaves the caller's
+// list as it was (before, a cut-short list replaced it and the console could
+// lose isconsole).
+void TestQueries::malformedAddressesEndTheServerList()
+{
+    QString error;
+    QVERIFY(m_cafe.console().seedIpMgr({{QStringLiteral("srv2"), QStringLiteral("192.168.1.2"), kOverlong}}, &error));
+    QVector<ServerRecord> servers(1);
+    servers[0].SERVER = QStringLiteral("kept");
+    servers[0].isconsole = true;
+    QString text = QStringLiteral("untouched");
+    QCOMPARE(QueryServers(servers, text), -1);
+    QCOMPARE(servers.size(), 1);
+    QCOMPARE(servers[0].SERVER, QStringLiteral("kept"));
+    QVERIFY(servers[0].isconsole);
+    QCOMPARE(text, QStringLiteral("untouched"));
+
+    // Read on its own, the address list gives -1 with the rows before the break.
+    ServerRecord second;
+    second.SERVER = QStringLiteral("srv2");
+    QVector<ServerIpRecord> addresses;
+    QCOMPARE(QueryIpMgr(second, addresses, text), -1);
+    QCOMPARE(addresses.size(), 1);
+    QCOMPARE(addresses[0].ip, CommonUtil::stringToIp(kSecond));
+}
+
 void TestQueries::serverDisks()
 {
     vn_msg::vservice::com::querydiskinfo_ack ack;
@@ -452,6 +542,56 @@ void TestQueries::serverDisks()
     }
     COMPARE_LISTS(sent(), expected);
     QCOMPARE(m_cafe.peer(1).requests([](const Request &r) { return r.command == 7 && r.isBare(); }).size(), 2);
+}
+
+// A tCache reply cut after its first cell ends the disk list with -1 instead of
+// listing the disk with a half-read cache.
+void TestQueries::malformedCacheEndsTheDiskList()
+{
+    serveOneDisk(m_cafe.peer(1));
+    seed("disk", int(Service::Management), QStringLiteral("tDiskMgr"),
+         {"SERVER", "diskdriver", "diskname", "disktype", "disksize", "diskleftsize", "vdiskletter", "cacheid"},
+         {{"SRV2", 3, "C", 4, 0, 0, 67, 13}});
+    // One row of eight columns announced, one cell sent.
+    QByteArray cut;
+    testpeer::wire::appendU32(cut, 1);
+    testpeer::wire::appendU32(cut, 8);
+    testpeer::wire::appendU32(cut, 3);
+    m_cafe.console().setHandler(Service::Management, testpeer::PortKind::Db, 0x102, [this, cut](const Request &r) {
+        if (r.sql.contains(QLatin1String("from tCache")))
+            return Reply::plain(cut);
+        // Everything else from the tables: the handler stands in for the database.
+        QByteArray rows;
+        const auto table = m_cafe.console().query(Service::Management, r.sql);
+        testpeer::wire::appendU32(rows, quint32(table.size()));
+        testpeer::wire::appendU32(rows, quint32(table.value(0).size()));
+        for (const QVariantList &row : table) {
+            for (const QVariant &cell : row) {
+                if (cell.userType() == QMetaType::QString)
+                    testpeer::wire::appendText(rows, cell.toString());
+                else
+                    testpeer::wire::appendU32(rows, quint32(cell.toLongLong()));
+            }
+        }
+        return Reply::plain(rows);
+    });
+
+    QVector<DiskRecord> disks(2);
+    QString text;
+    QCOMPARE(QueryDiskMgr(QStringLiteral("srv2"), disks, text), -1);
+    QVERIFY(disks.isEmpty());
+    ServerRecord server;
+    server.SERVER = QStringLiteral("srv2");
+    disks.resize(2);
+    QCOMPARE(QueryServerDisks(server, disks, text), -1);
+    QVERIFY(disks.isEmpty());
+
+    // Read on its own, the cache gives -1 with the cell read before the break.
+    CacheRecord cache;
+    cache.disktype = 4;
+    QCOMPARE(QueryCache(QStringLiteral("SRV2"), 3, cache, text), -1);
+    QCOMPARE(cache.ID, 3u);
+    QCOMPARE(cache.cachesize, 0u);
 }
 
 void TestQueries::serverDisksWithoutLiveFigures()

@@ -1,6 +1,7 @@
 // The link manager through its entry functions, against fake cafe servers.
 #include "common/LinkTestSupport.h"
 #include "common/ListCompare.h"
+#include "common/ThreadNames.h"
 #include "common/Waits.h"
 
 #include "NetWork.h"
@@ -113,6 +114,19 @@ private slots:
         QVERIFY(m_cafe.startManager());
         QCOMPARE(ext(server, service), result);
         QCOMPARE(db(server, service), result);
+    }
+
+    // The manager's thread and each link's keepalive thread, by port and server.
+    void threadsAreNamed()
+    {
+        QVERIFY(m_cafe.setUp(3, {row("CON", 3)}));
+        QVERIFY(m_cafe.startManager());
+        // A thread takes its name as it begins to run.
+        for (const char *name : {"NetWorkMgr", "ka8000 CON", "ka8001 CON", "ka9401 CON"}) {
+            QTRY_VERIFY2_WITH_TIMEOUT(threadnames::current().contains(QLatin1String(name)),
+                                      qPrintable(name + QStringLiteral(": ") + threadnames::current().join(", ")),
+                                      kLoadedWaitMs);
+        }
     }
 
     void serverListFromTheConsole()

@@ -3,6 +3,7 @@
 #include "common/ListCompare.h"
 #include "common/Loopback.h"
 #include "common/TempSettings.h"
+#include "common/ThreadNames.h"
 #include "common/Waits.h"
 
 #include "CommonUtil.h"
@@ -13,11 +14,8 @@
 #include "PacketHeader.h"
 #include "SqlPacket.h"
 #include "TestPeer.h"
-#include "platform/ExecutablePath.h"
 
 #include <QDeadlineTimer>
-#include <QDir>
-#include <QTemporaryDir>
 #include <QtTest>
 
 #include <atomic>
@@ -281,6 +279,25 @@ private slots:
         QCOMPARE(table.addressMap(), addresses);
     }
 
+    // A cafe database that compares names without regard to case answers the
+    // tIpMgr statement with its own spelling; the address map and the entries are
+    // keyed by the tServer name, so the console's name must be that one too.
+    void consoleNameIsTheServerListName()
+    {
+        QString error;
+        QVERIFY2(m_peer->exec(Service::Management,
+                              QStringLiteral("create table tIpMgr (server text collate nocase, ip integer, "
+                                             "mac text, mask integer, enabled integer)"),
+                              &error),
+                 qPrintable(error));
+        seedConsole({m_name}, {IpMgrRow{m_name.toLower(), m_address, QStringLiteral("mac")}});
+        LNetWork table;
+        QVERIFY(table.reload());
+        QCOMPARE(table.serverName(), m_name);
+        QCOMPARE(table.addressMap(), AddressMap({{m_name, {ip(m_address)}}}));
+        QCOMPARE(selectValue(table, kVService, table.serverName(), 7), qint64(7));
+    }
+
     void loadWithoutMatchKeepsTheEarlierName()
     {
         seedSingleConsole();
@@ -442,6 +459,10 @@ private slots:
         m_peer->dropConnections(Service::Management, kind);
         QTRY_COMPARE_WITH_TIMEOUT(m_peer->openConnections(), 0, kLoadedWaitMs);
         QCOMPARE(request(), -1);
+        // The entry's reconnect worker, by channel, service and server.
+        const QString worker = channel == LNetWork::kDbChannel ? "LNet d8 CONSOLE" : "LNet e8 CONSOLE";
+        QTRY_VERIFY2_WITH_TIMEOUT(threadnames::current().contains(worker), qPrintable(threadnames::current().join(", ")),
+                                  kLoadedWaitMs);
 
         const int logged = m_peer->requests().size();
         const std::uint64_t accepted = m_peer->acceptedConnections();

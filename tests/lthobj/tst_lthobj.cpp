@@ -7,6 +7,9 @@
 #include "SocketPrimitives.h"
 #include "TestPeer.h"
 
+#include "common/ThreadNames.h"
+
+#include <QFile>
 #include <QThread>
 #include <QtTest>
 
@@ -18,6 +21,13 @@
 namespace {
 
 const QString kPeerAddress = loopback::address(1);
+
+// The calling thread's name as the system keeps it.
+QString ownThreadName()
+{
+    QFile comm(QStringLiteral("/proc/thread-self/comm"));
+    return comm.open(QIODevice::ReadOnly) ? QString::fromUtf8(comm.readAll()).trimmed() : QString();
+}
 
 // A worker whose passes and loads the test scripts; it counts what ran where.
 class ProbeWorker : public LThObj
@@ -40,6 +50,8 @@ public:
     std::atomic<bool> resultSawPause{false};
     std::atomic<QThread *> firstPassThread{nullptr};
     std::atomic<bool> passOnOtherThread{false};
+    QString passThreadName;   // written by the first pass
+    QString resultThreadName; // written by result()
 
     bool doWork(int *, int *, QString *) override
     {
@@ -48,6 +60,8 @@ public:
         QThread *expected = nullptr;
         if (!firstPassThread.compare_exchange_strong(expected, here) && expected != here)
             passOnOtherThread.store(true);
+        if (passes.load() == 0)
+            passThreadName = ownThreadName();
         const int n = ++passes;
         struct Leave {
             std::atomic<bool> &flag;
@@ -61,6 +75,7 @@ public:
         if (inPass.load())
             resultOverlappedPass.store(true);
         resultSawPause.store(state() == Pause && pauseAcknowledged());
+        resultThreadName = ownThreadName();
         ++results;
         if (throwInResult)
             throw std::runtime_error("load failed");
@@ -188,6 +203,21 @@ private slots:
         worker.startPretreatment();
         QTRY_COMPARE_WITH_TIMEOUT(rec.pretreatment, QList<int>{0}, kLoadedWaitMs);
         QCOMPARE(worker.resultText(), QStringLiteral("success"));
+        QVERIFY(worker.stop());
+    }
+
+    // The worker's threads carry its class name, so that a debugger tells them apart.
+    void threadsAreNamed()
+    {
+        ProbeWorker worker;
+        Recorder rec(&worker);
+        worker.setInterval(5);
+        worker.start();
+        QTRY_VERIFY_WITH_TIMEOUT(worker.passes.load() >= 1, kLoadedWaitMs);
+        worker.startPretreatment();
+        QTRY_COMPARE_WITH_TIMEOUT(rec.pretreatment, QList<int>{7}, kLoadedWaitMs);
+        QCOMPARE(worker.passThreadName, QStringLiteral("ProbeWorker"));
+        QCOMPARE(worker.resultThreadName, QStringLiteral("pre:ProbeWorker"));
         QVERIFY(worker.stop());
     }
 

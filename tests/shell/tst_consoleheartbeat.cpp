@@ -4,13 +4,14 @@
 #include "common/TempSettings.h"
 #include "common/Waits.h"
 
-#include "BlResources.h"
-#include "ConfigFile.h"
-#include "ConsoleHeartbeat.h"
-#include "MainWindow.h"
-#include "SocketPrimitives.h"
-#include "TestPeer.h"
-#include "VnMessageBox.h"
+#include "common/ThreadNames.h"
+#include "connection/ConfigFile.h"
+#include "connection/SocketPrimitives.h"
+#include "resources/BlResources.h"
+#include "shell/ConsoleHeartbeat.h"
+#include "shell/MainWindow.h"
+#include "testpeer/TestPeer.h"
+#include "widgets/VnMessageBox.h"
 
 #include <QtTest>
 
@@ -140,6 +141,7 @@ void TestConsoleHeartbeat::firstExchangeAtOnce()
     QCOMPARE(first.packet, expectedRequest());
     QCOMPARE(ConsoleHeartbeat::request(), expectedRequest());
     QCOMPARE(first.port, quint16(8000));
+    QVERIFY(threadnames::current().contains(QStringLiteral("heartbeat"))); // named before it sends
     heartbeat.stop(); // wakes the ten-minute wait
     QVERIFY(!heartbeat.isRunning());
     QCOMPARE(m_peer->requests().size(), 1);

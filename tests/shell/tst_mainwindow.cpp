@@ -2,14 +2,15 @@
 // the exit question and the process ending.
 #include "common/TempSettings.h"
 
-#include "BlResources.h"
-#include "ConfigFile.h"
-#include "ConsoleHeartbeat.h"
-#include "MainWindow.h"
-#include "PlaceholderPage.h"
+#include "connection/ConfigFile.h"
+#include "platform/MonitorChoice.h"
 #include "platform/ProcessExit.h"
-#include "VnMessageBox.h"
-#include "WindowBorder.h"
+#include "resources/BlResources.h"
+#include "shell/ConsoleHeartbeat.h"
+#include "shell/MainWindow.h"
+#include "shell/PlaceholderPage.h"
+#include "shell/WindowBorder.h"
+#include "widgets/VnMessageBox.h"
 
 #include <QAction>
 #include <QLabel>
@@ -101,6 +102,8 @@ private slots:
     void cleanup();
     void formAndPageOrder();
     void centredInWorkArea();
+    void nearestMonitor_data();
+    void nearestMonitor();
     void startState();
     void toolButtonsSwitchPages_data();
     void toolButtonsSwitchPages();
@@ -200,6 +203,42 @@ void TestMainWindow::centredInWorkArea()
     // Truncating toward zero, also when the window is larger than the screen.
     const QPoint expected(work.left() + (work.width() - 1100) / 2, work.top() + (work.height() - 700) / 2);
     QCOMPARE(window->pos(), expected);
+}
+
+// The window is centred on the monitor nearest to it: the largest shared area,
+// else the shortest distance; never simply the primary one.
+void TestMainWindow::nearestMonitor_data()
+{
+    QTest::addColumn<QVector<QRect>>("monitors");
+    QTest::addColumn<QRect>("window");
+    QTest::addColumn<int>("chosen");
+    const QRect primary(0, 0, 1920, 1080);
+    QTest::newRow("none") << QVector<QRect>() << QRect(0, 0, 1100, 700) << -1;
+    QTest::newRow("one, window outside") << QVector<QRect>{primary} << QRect(-3000, -3000, 1100, 700) << 0;
+    QTest::newRow("inside the second")
+        << QVector<QRect>{primary, {1920, 0, 1920, 1080}} << QRect(2000, 100, 1100, 700) << 1;
+    QTest::newRow("right of the second, on none")
+        << QVector<QRect>{primary, {1920, 0, 1280, 1024}} << QRect(3300, 50, 1100, 700) << 1;
+    QTest::newRow("below the second, on none")
+        << QVector<QRect>{primary, {1920, 0, 1920, 1080}} << QRect(2500, 1200, 1100, 700) << 1;
+    QTest::newRow("centre on none, larger share on the second")
+        << QVector<QRect>{{0, 0, 1000, 1000}, {1000, 0, 1000, 300}} << QRect(700, 0, 1100, 700) << 1;
+    QTest::newRow("centre on the second, larger share on the first")
+        << QVector<QRect>{{0, 0, 1000, 1000}, {1000, 400, 1000, 200}} << QRect(451, 100, 1100, 700) << 0;
+    QTest::newRow("equal shares: the earlier")
+        << QVector<QRect>{{1000, 0, 1000, 1000}, {0, 0, 1000, 1000}} << QRect(500, 0, 1000, 700) << 0;
+    QTest::newRow("equal distances: the earlier")
+        << QVector<QRect>{{0, 0, 1000, 1000}, {0, 1100, 1000, 1000}} << QRect(0, 1025, 500, 50) << 0;
+    QTest::newRow("touching edges share nothing")
+        << QVector<QRect>{{0, 0, 1000, 1000}, {1000, 0, 1000, 1000}} << QRect(2000, 0, 500, 500) << 1;
+}
+
+void TestMainWindow::nearestMonitor()
+{
+    QFETCH(QVector<QRect>, monitors);
+    QFETCH(QRect, window);
+    QFETCH(int, chosen);
+    QCOMPARE(platform::nearestMonitor(monitors, window), chosen);
 }
 
 void TestMainWindow::startState()

@@ -9,8 +9,8 @@
 //   shellbase_instance_helper <lock> <socket> second <timeoutMs>
 //       Exits with the program's code; prints "first" and exits 2 when it got
 //       the lock itself.
-#include "SingleInstance.h"
-#include "TopLevelWindow.h"
+#include "shell/platform/SingleInstance.h"
+#include "widgets/TopLevelWindow.h"
 
 #include <QApplication>
 #include <QSocketNotifier>

@@ -1,7 +1,7 @@
-#include "AboutDlg.h"
-#include "AboutSection.h"
 #include "CommonUtil.h"
-#include "LTBox.h"
+#include "widgets/AboutDlg.h"
+#include "widgets/AboutSection.h"
+#include "widgets/LTBox.h"
 
 #include <QtTest>
 #include <QCheckBox>

@@ -1,4 +1,4 @@
-#include "PasswordVault.h"
+#include "shell/platform/PasswordVault.h"
 
 #include "CommonUtil.h"
 

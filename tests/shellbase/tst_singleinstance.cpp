@@ -1,4 +1,4 @@
-#include "SingleInstance.h"
+#include "shell/platform/SingleInstance.h"
 
 #include <QDeadlineTimer>
 #include <QDir>

@@ -1,5 +1,7 @@
 #include "connection/ThreadEx.h"
+#include "common/ThreadNames.h"
 #include "platform/Event.h"
+#include "platform/ThreadName.h"
 
 #include <QtTest>
 
@@ -23,6 +25,7 @@ public:
 
     void giveStopEvent() { CreateStopEvent(); }
     void borrowStopEvent(platform::Event *event) { SetStopEvent(event, false); }
+    void name(const QString &name) { SetThreadName(name); }
 
     std::atomic<int> starts{0};
     std::atomic<int> timers{0};
@@ -76,6 +79,10 @@ private slots:
     void startRefusedUntilStop();
     void secondStartNeedsNewEvent();
     void borrowedEventOutlivesStop();
+    void threadName_data();
+    void threadName();
+    void nameKeptBySystem_data();
+    void nameKeptBySystem();
 };
 
 void TestThreadEx::defaults()
@@ -182,6 +189,51 @@ void TestThreadEx::borrowedEventOutlivesStop()
         QVERIFY(waitUntil([&] { return w.starts.load() >= 2; }));
     } // the destructor stops it
     QVERIFY(event.isSet());
+}
+
+void TestThreadEx::threadName_data()
+{
+    QTest::addColumn<QString>("given");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("default") << QString() << "ThreadEx";
+    QTest::newRow("own") << "NetWorkMgr" << "NetWorkMgr";
+    QTest::newRow("cut to 15 bytes") << "ka8001 SERVER-NUMBER-ONE" << "ka8001 SERVER-N";
+}
+
+// The name shows in the system's list of the process's threads while it runs.
+void TestThreadEx::threadName()
+{
+    QFETCH(QString, given);
+    QFETCH(QString, shown);
+    Worker w(true, 0);
+    if (!given.isNull())
+        w.name(given);
+    w.giveStopEvent();
+    QVERIFY(w.Start());
+    QVERIFY(waitUntil([&] { return w.timers.load() >= 1; }));
+    QVERIFY2(threadnames::current().contains(shown), qPrintable(threadnames::current().join(", ")));
+    w.Stop();
+    QVERIFY(!threadnames::current().contains(shown));
+}
+
+void TestThreadEx::nameKeptBySystem_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QByteArray>("kept");
+    QTest::newRow("short") << "heartbeat" << QByteArray("heartbeat");
+    QTest::newRow("15 bytes") << "ClientDataThObj" << QByteArray("ClientDataThObj");
+    QTest::newRow("16 bytes") << "HardwareListThOb" << QByteArray("HardwareListThO");
+    // Three bytes each in UTF-8: "ka8 " and three characters make 13, a fourth would need 16.
+    QTest::newRow("never inside a character") << QString::fromUtf8("ka8 服务器一") << QString::fromUtf8("ka8 服务器").toUtf8();
+    QTest::newRow("empty") << "" << QByteArray();
+}
+
+void TestThreadEx::nameKeptBySystem()
+{
+    QFETCH(QString, name);
+    QFETCH(QByteArray, kept);
+    QCOMPARE(platform::threadNameBytes(name), kept);
+    QVERIFY(platform::threadNameBytes(name).size() <= platform::kThreadNameBytes);
 }
 
 QTEST_GUILESS_MAIN(TestThreadEx)

@@ -1,6 +1,6 @@
-#include "CellGeometry.h"
-#include "CellMarkup.h"
-#include "ColumnRecord.h"
+#include "widgets/CellGeometry.h"
+#include "widgets/CellMarkup.h"
+#include "widgets/ColumnRecord.h"
 
 #include <QtTest>
 

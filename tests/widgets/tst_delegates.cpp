@@ -1,12 +1,15 @@
-#include "CellGeometry.h"
-#include "CellMarkup.h"
-#include "LineDelegate.h"
 #include "SampleTableModel.h"
-#include "VnAbstractTableView.h"
+#include "widgets/CellGeometry.h"
+#include "widgets/CellMarkup.h"
+#include "widgets/CellPainting.h"
+#include "widgets/LineDelegate.h"
+#include "widgets/VnAbstractTableView.h"
+#include "widgets/VnTableDelegate.h"
 
 #include <QtTest>
 #include <QHeaderView>
 #include <QImage>
+#include <QPainter>
 #include <QTemporaryDir>
 
 #include <functional>
@@ -49,6 +52,34 @@ public:
     mutable bool sawFocus = false;
 };
 
+// Replaces one painter: records the red cells instead of painting them.
+template <class Delegate>
+class RedSpy : public Delegate
+{
+public:
+    using Delegate::Delegate;
+    void paintRedText(QPainter *, const QStyleOptionViewItem &, const QModelIndex &index,
+                      const QString &text) const override
+    {
+        seen << QString("%1,%2 %3").arg(index.row()).arg(index.column()).arg(text);
+    }
+    mutable QStringList seen;
+};
+
+// A page's delegate: paints its second column itself, the rest as markup.
+class PageDelegate : public QStyledItemDelegate
+{
+public:
+    void paint(QPainter *painter, const QStyleOptionViewItem &option,
+               const QModelIndex &index) const override
+    {
+        if (index.column() == 1)
+            painter->fillRect(option.rect, kMagenta);
+        else
+            cellpaint::paintMarkup(painter, option, index);
+    }
+};
+
 } // namespace
 
 class TestDelegates : public QObject
@@ -65,6 +96,7 @@ private slots:
     void selectedCell_data();
     void selectedCell();
     void subclassGetsEachCellOnceWithoutFocus();
+    void painterOverridesAndPageDelegate();
 
 private:
     struct Table
@@ -275,6 +307,38 @@ void TestDelegates::subclassGetsEachCellOnceWithoutFocus()
         {qMakePair(0, 0), 1}, {qMakePair(0, 1), 1}, {qMakePair(1, 0), 1}, {qMakePair(1, 1), 1}};
     QCOMPARE(spy.calls, once);
     QVERIFY(!spy.sawFocus);
+}
+
+void TestDelegates::painterOverridesAndPageDelegate()
+{
+    const ColumnMap columns = {{0, {"a", Qt::AlignLeft, true, 80}}, {1, {"b", Qt::AlignLeft, true, 80}}};
+    SampleTableModel model(columns, QVector<QStringList>{{"%r|WWWW", "%r|WWWW"}});
+    VnAbstractTableView view;
+    view.setTableModel(&model);
+    view.setColumnWidths(columns);
+    view.resize(200, 100);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    const auto paintWith = [&](QAbstractItemDelegate *delegate) {
+        view.setItemDelegate(delegate);
+        QImage shot(view.viewport()->size(), QImage::Format_ARGB32);
+        view.viewport()->render(&shot);
+        return shot;
+    };
+    const QRect first = view.visualRect(model.index(0, 0));
+    const QRect second = view.visualRect(model.index(0, 1));
+
+    RedSpy<LineDelegate> line(&view, true);
+    QVERIFY(countPixels(paintWith(&line), first, isRed) == 0);
+    QCOMPARE(line.seen, QStringList({"0,0 %r|WWWW", "0,1 %r|WWWW"}));
+    RedSpy<VnTableDelegate> table(&view);
+    QVERIFY(countPixels(paintWith(&table), first, isRed) == 0);
+    QCOMPARE(table.seen, QStringList({"0,0 %r|WWWW", "0,1 %r|WWWW"}));
+
+    PageDelegate page;
+    const QImage shot = paintWith(&page);
+    QVERIFY(countPixels(shot, first, isRed) > 0);
+    QCOMPARE(countPixels(shot, second, isMagenta), second.width() * second.height());
 }
 
 QTEST_MAIN(TestDelegates)

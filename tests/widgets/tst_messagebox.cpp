@@ -1,5 +1,5 @@
-#include "FrameLessDialog.h"
-#include "VnMessageBox.h"
+#include "widgets/FrameLessDialog.h"
+#include "widgets/VnMessageBox.h"
 
 #include <QtTest>
 #include <QLabel>

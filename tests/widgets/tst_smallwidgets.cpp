@@ -1,11 +1,12 @@
-#include "CImageLabel.h"
-#include "LSignals.h"
-#include "MyChart.h"
-#include "MyTabButton.h"
-#include "PageWait.h"
-#include "TipGeometry.h"
-#include "WidgetAirTipBase.h"
-#include "WidgetArrowTipBase.h"
+#include "connection/LSignals.h"
+#include "widgets/CImageLabel.h"
+#include "widgets/MyChart.h"
+#include "widgets/MyTabButton.h"
+#include "widgets/PageBase.h"
+#include "widgets/PageWait.h"
+#include "widgets/TipGeometry.h"
+#include "widgets/WidgetAirTipBase.h"
+#include "widgets/WidgetArrowTipBase.h"
 
 #include <QtTest>
 #include <QGraphicsDropShadowEffect>
@@ -31,6 +32,14 @@ QImage paintedBy(QWidget *widget)
     return image;
 }
 
+QStringList g_warnings;
+
+void keepWarnings(QtMsgType type, const QMessageLogContext &, const QString &message)
+{
+    if (type != QtDebugMsg && type != QtInfoMsg)
+        g_warnings << message;
+}
+
 } // namespace
 
 class TestSmallWidgets : public QObject
@@ -54,6 +63,7 @@ private slots:
     void chartHover_data();
     void chartHover();
     void signalHub();
+    void pageBaseWhiteWithoutWarnings();
 };
 
 void TestSmallWidgets::arrowTipGeometry_data()
@@ -367,6 +377,28 @@ void TestSmallWidgets::signalHub()
     QCOMPARE(selected.count(), 1);
     QCOMPARE(selected.at(0).at(0).toInt(), 3);
     QCOMPARE(selected.at(0).at(1).toULongLong(), Q_UINT64_C(5000000000));
+}
+
+void TestSmallWidgets::pageBaseWhiteWithoutWarnings()
+{
+    g_warnings.clear();
+    const QtMessageHandler previous = qInstallMessageHandler(keepWarnings);
+    PageBase page;
+    QPalette grey = page.palette();
+    grey.setColor(QPalette::Window, QColor(200, 200, 200));
+    page.setPalette(grey);
+    auto *label = new QLabel("页面", &page);
+    label->setGeometry(10, 10, 80, 30);
+    page.resize(200, 100);
+    page.show();
+    const bool exposed = QTest::qWaitForWindowExposed(&page);
+    const QImage shot = page.grab().toImage();
+    qInstallMessageHandler(previous);
+
+    QVERIFY(exposed);
+    QCOMPARE(g_warnings, QStringList());
+    QCOMPARE(QColor(shot.pixel(12, 12)), QColor(Qt::white));
+    QCOMPARE(QColor(shot.pixel(150, 80)), QColor(Qt::white));
 }
 
 QTEST_MAIN(TestSmallWidgets)

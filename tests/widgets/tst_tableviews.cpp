@@ -1,8 +1,8 @@
-#include "BlAbstractTableView.h"
-#include "CellHoverTracker.h"
 #include "SampleTableModel.h"
-#include "VnAbstractTableView.h"
-#include "VnTableDelegate.h"
+#include "widgets/BlAbstractTableView.h"
+#include "widgets/CellHoverTracker.h"
+#include "widgets/VnAbstractTableView.h"
+#include "widgets/VnTableDelegate.h"
 
 #include <QtTest>
 #include <QAbstractItemModelTester>
@@ -59,6 +59,59 @@ void sendMouseMove(QWidget *target, const QPoint &global)
     QApplication::sendEvent(target, &move);
 }
 
+// A view whose page overrides the sort slot, as the pages' views do; it records
+// the columns that reach the slot.
+template <typename View>
+class SlotRecordingView : public View
+{
+public:
+    void sortByColumn(int column) override
+    {
+        slotColumns << column;
+        View::sortByColumn(column);
+    }
+    using View::sortByColumn;
+    QList<int> slotColumns;
+};
+
+// Records the sort calls that reach the model.
+class SortRecordingModel : public QAbstractTableModel
+{
+public:
+    int rowCount(const QModelIndex &parent = QModelIndex()) const override { return parent.isValid() ? 0 : 3; }
+    int columnCount(const QModelIndex &parent = QModelIndex()) const override { return parent.isValid() ? 0 : 2; }
+    QVariant data(const QModelIndex &index, int role) const override
+    {
+        return role == Qt::DisplayRole ? QVariant(index.row() * 10 + index.column()) : QVariant();
+    }
+    void sort(int column, Qt::SortOrder order) override { sorts << qMakePair(column, order); }
+    QList<QPair<int, Qt::SortOrder>> sorts;
+};
+
+// Clicks on header sections and an indicator of -1, through either view.
+template <typename View>
+void checkHeaderRouting(View &view, SortRecordingModel &model)
+{
+    view.resize(400, 300);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    QHeaderView *header = view.horizontalHeader();
+    const QPoint onSecond(header->sectionViewportPosition(1) + 10, header->height() / 2);
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, onSecond);
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, onSecond);
+    QCOMPARE(view.slotColumns, QList<int>({1, 1}));
+    QCOMPARE(model.sorts.size(), 2);
+    QCOMPARE(model.sorts[0].first, 1);
+    QCOMPARE(model.sorts[1].first, 1);
+    QVERIFY(model.sorts[0].second != model.sorts[1].second);
+    QCOMPARE(model.sorts[1].second, header->sortIndicatorOrder());
+
+    // Clearing the indicator reaches the slot, which does nothing with -1.
+    header->setSortIndicator(-1, Qt::AscendingOrder);
+    QCOMPARE(view.slotColumns, QList<int>({1, 1, -1}));
+    QCOMPARE(model.sorts.size(), 2);
+}
+
 } // namespace
 
 class TestTableViews : public QObject
@@ -69,6 +122,8 @@ private slots:
     void modelTesterAndHeaderSort();
     void sortByColumnSlot_data();
     void sortByColumnSlot();
+    void headerGoesThroughTheSlot_data();
+    void headerGoesThroughTheSlot();
     void columnWidths_data();
     void columnWidths();
     void rowHeight_data();
@@ -158,6 +213,33 @@ void TestTableViews::sortByColumnSlot()
     view.horizontalHeader()->setSortIndicator(2, Qt::DescendingOrder);
     QVERIFY(QMetaObject::invokeMethod(&view, "sortByColumn", Q_ARG(int, column)));
     QCOMPARE(::column(model, 0), names);
+}
+
+void TestTableViews::headerGoesThroughTheSlot_data()
+{
+    QTest::addColumn<bool>("grid");
+    QTest::newRow("list table") << false;
+    QTest::newRow("grid") << true;
+}
+
+// Every change of the sort indicator goes through the view's slot, which the
+// pages override; the model is never asked to sort by -1.
+void TestTableViews::headerGoesThroughTheSlot()
+{
+    QFETCH(bool, grid);
+    SortRecordingModel model;
+    if (grid) {
+        SlotRecordingView<BlAbstractTableView> view;
+        view.setSortingEnabled(true);
+        view.setModel(&model);
+        QCOMPARE(model.sorts.size(), 0);
+        checkHeaderRouting(view, model);
+    } else {
+        SlotRecordingView<VnAbstractTableView> view;
+        view.setTableModel(&model);
+        QCOMPARE(model.sorts.size(), 0);
+        checkHeaderRouting(view, model);
+    }
 }
 
 void TestTableViews::columnWidths_data()

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "FrameLessDialog.h"
+#include "widgets/FrameLessDialog.h"
 
 class QPushButton;
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "LTBox.h"
 #include "ProcessWorkerLink.h"
+#include "widgets/LTBox.h"
 
 // A box that follows a worker thread: each event of the worker reaches one
 // virtual handler, which a subclass overrides to show it.

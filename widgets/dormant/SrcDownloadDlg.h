@@ -1,7 +1,7 @@
 #pragma once
 
 #include "DormantRecords.h"
-#include "LTBox.h"
+#include "widgets/LTBox.h"
 
 #include <QMap>
 #include <QVector>
