@@ -9,26 +9,30 @@
 // 7000, ...) stay; only the addresses are the process's own. a is 16..249: the
 // demo's 127.0.0.1-3 and the benchmarks' fixed addresses lie outside.
 //
-// Within its block each test uses these hosts (h = loopback::address(h)):
-//   tst_socketprimitives  1-8 one per test, 9 where nothing listens
-//   tst_platformsocket    1
-//   tst_blhttprequest     1
-//   tst_testpeer          1-2 cafe, 11-19 and 21-25 one per test
-//   tst_peermessages      1
-//   tst_networkimp        1-80, one per test row
-//   tst_networkmgr        1-91, one per test (or row), the others it lists
-//   tst_networkaccessmanager 1-41 one per test row, 99 where nothing listens
-//   tst_linkdefaults      1
-//   tst_lnetwork          1.. one console per test, 201-203 listed, never dialled
-//   tst_lthobj            1
-//   tst_sqlstatements     1
-//   tst_queries, tst_dynamicmanager, tst_dbservicemanager, tst_clientdata
-//                         1 console, 2 second server (tst_queries: 9 unknown server)
-//   tst_clientinfostore   1
-//   tst_consoleheartbeat  1
-//   tst_loginstep         1 console, 9 where nothing listens, 77 and 200 settings only
-//   tst_appprocess        1 (the program started as a child process dials it)
-//   tst_appexit           1
+// Within its block each test uses these hosts (h is loopback::address(h)):
+//   tst_socketprimitives       1-8 one per test, 9 where nothing listens
+//   tst_platformsocket         1
+//   tst_blhttprequest          1
+//   tst_testpeer               1-2 a cafe of two, 11-19 and 21-25 one per test
+//   tst_peermessages           1
+//   tst_networkimp             1-80 one per test row
+//   tst_networkmgr             1-91 one console per test (row), its other servers
+//                              next to it; 41 where nothing listens
+//   tst_networkaccessmanager   1-41 one console per test row, 99 where nothing listens
+//   tst_linkdefaults           1
+//   tst_lnetwork               1, 2, ... one console per test row; 201-203 listed, never dialled
+//   tst_lthobj                 1
+//   tst_sqlstatements          1
+//   tst_queries                1 console, 2 second server, 9 where nothing listens
+//   tst_dynamicmanager, tst_dbservicemanager, tst_clientdata
+//                              1 console, 2 second server
+//   tst_clientinfostore        1
+//   tst_consoleheartbeat       1
+//   tst_loginstep              1 console, 9 where nothing listens, 77 and 200 settings only
+//   tst_appprocess             1 (dialled by the program it starts as a child process)
+//   tst_appexit                1
+// A new test takes host 1 up; tests of one program use different hosts where
+// one test's connections could still reach the next test's peer.
 // Addresses that are only text (tst_logindowndlg, tst_demodata, tst_passwordvault,
 // tst_ipline, the address checks of tst_socketprimitives and the settings tests)
 // are never bound or dialled and keep their fixed values.
