@@ -28,15 +28,15 @@ elseif(NOT BL_SANITIZE STREQUAL "")
   message(FATAL_ERROR "BL_SANITIZE must be empty, 'address' or 'thread'")
 endif()
 
-# Builds a library from every source of its folder and its subfolders.
+# Builds a library from every source (and Designer form) of its folder and its subfolders.
 # bl_add_library(NAME [STRICT] [PUBLIC_LIBS ...] [PRIVATE_LIBS ...] [SOURCES extra...])
 # STRICT: built with bl_strict_cfg. A folder without sources yet builds an
 # empty library.
 function(bl_add_library name)
   cmake_parse_arguments(L "STRICT" "" "PUBLIC_LIBS;PRIVATE_LIBS;SOURCES" ${ARGN})
   file(GLOB _src CONFIGURE_DEPENDS
-    ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h
-    ${CMAKE_CURRENT_SOURCE_DIR}/*/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*/*.h)
+    ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h ${CMAKE_CURRENT_SOURCE_DIR}/*.ui
+    ${CMAKE_CURRENT_SOURCE_DIR}/*/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*/*.h ${CMAKE_CURRENT_SOURCE_DIR}/*/*.ui)
   if(NOT _src AND NOT L_SOURCES)
     file(WRITE ${CMAKE_CURRENT_BINARY_DIR}/${name}_empty.cpp "// No sources yet.\n")
     set(_src ${CMAKE_CURRENT_BINARY_DIR}/${name}_empty.cpp)

@@ -9,6 +9,7 @@ namespace adradarlog {
 
 const char kDeleteAll[] = "delete from tAdRadarLog";
 const char kCount[] = "select count(*) from tAdRadarLog";
+const char kSelect[] = "select pcname,title,type,processpath,happentime,inserttime from tAdRadarLog ";
 
 SqlStatement DeleteStatement(const AdRadarLogRecord &record)
 {
@@ -21,16 +22,28 @@ SqlStatement DeleteStatement(const AdRadarLogRecord &record)
 
 SqlStatement PageStatement(int page)
 {
-    return sqlframe::PageStatement("select pcname,title,type,processpath,happentime,inserttime from tAdRadarLog ",
-                                   quint32(page));
+    return sqlframe::PageStatement(kSelect, quint32(page));
 }
 
-int ReadPage(const QByteArray &reply, QVector<AdRadarLogRecord> &records, int page)
+SqlStatement RangeStatement(int first, int rows)
+{
+    SqlStatement statement(kSelect);
+    statement.text("limit ").number(first).text(",").number(rows);
+    return statement;
+}
+
+int ReplyBytes(const AdRadarLogRecord &record)
+{
+    const auto text = [](const QString &s) { return 4 + 2 * (s.size() + 1); };
+    return text(record.pcname) + text(record.title) + text(record.processpath) + 3 * 4;
+}
+
+int ReadRange(const QByteArray &reply, QVector<AdRadarLogRecord> &records, int first)
 {
     int place = 0;
     const int result = ReadRows(reply, nullptr, [&](SqlReply &row) {
         AdRadarLogRecord r;
-        r.index = page * int(kPageRows) + place++;
+        r.index = first + place++;
         r.pcname = row.readText();
         r.title = row.readText();
         r.type = row.readU32();
@@ -40,6 +53,11 @@ int ReadPage(const QByteArray &reply, QVector<AdRadarLogRecord> &records, int pa
         records.append(r);
     });
     return result == kOk ? kOk : kNoReply;
+}
+
+int ReadPage(const QByteArray &reply, QVector<AdRadarLogRecord> &records, int page)
+{
+    return ReadRange(reply, records, page * int(kPageRows));
 }
 
 } // namespace adradarlog
@@ -59,21 +77,40 @@ int DeleteAdRadarLog(const AdRadarLogRecord &record)
     return Guarded("DeleteAdRadarLog", [&] { return ReadStatus(SendSafeCenterSql(statement), nullptr); });
 }
 
-int QueryAdRadarLogs(QVector<AdRadarLogRecord> &records)
+int QueryAdRadarLogCount(int &count)
 {
-    return Guarded("QueryAdRadarLogs", [&] {
-        int count = 0;
+    count = 0;
+    return Guarded("QueryAdRadarLogCount", [&] {
         const int counted = ReadCount(SendSafeCenterSql(kCount), count, nullptr);
         if (counted == kNoReply)
             return kNoReply;
         if (counted != kOk)
             count = 0;
-        return PagedRead(count, [&](quint32 page) { return QueryAdRadarLogPage(records, int(page)); });
+        return kOk;
     });
+}
+
+int QueryAdRadarLogs(QVector<AdRadarLogRecord> &records)
+{
+    int count = 0;
+    if (QueryAdRadarLogCount(count) != kOk)
+        return kNoReply;
+    return PagedRead(count, [&](quint32 page) { return QueryAdRadarLogPage(records, int(page)); });
 }
 
 int QueryAdRadarLogPage(QVector<AdRadarLogRecord> &records, int page)
 {
     return Guarded("QueryAdRadarLogPage",
                    [&] { return ReadPage(SendSafeCenterSql(PageStatement(page)), records, page); });
+}
+
+int QueryAdRadarLogRange(QVector<AdRadarLogRecord> &records, int first, int rows, bool *oversize)
+{
+    bool tooLarge = false;
+    const int result = Guarded("QueryAdRadarLogRange", [&] {
+        return ReadRange(SendSafeCenterSql(RangeStatement(first, rows), &tooLarge), records, first);
+    });
+    if (oversize)
+        *oversize = tooLarge;
+    return result;
 }

@@ -19,13 +19,27 @@ int QueryAdRadarLogs(QVector<AdRadarLogRecord> &records);
 // Appends one page of 100; 0 read, -1 no reply or a non-zero status.
 int QueryAdRadarLogPage(QVector<AdRadarLogRecord> &records, int page);
 
+// The parts of QueryAdRadarLogs, for a reader that pages on its own.
+// The number of rows: 0 (a count answered with a non-zero status reads as 0),
+// -1 no reply.
+int QueryAdRadarLogCount(int &count);
+// Appends the rows first .. first + rows - 1 ("limit first,rows"), their
+// indexes counted from first; 0 read, -1 no reply or a non-zero status.
+// *oversize (when given): the reply was larger than the reply buffer.
+int QueryAdRadarLogRange(QVector<AdRadarLogRecord> &records, int first, int rows, bool *oversize = nullptr);
+
 namespace adradarlog {
 
 extern const char kDeleteAll[];
 extern const char kCount[];
 SqlStatement DeleteStatement(const AdRadarLogRecord &record);
 SqlStatement PageStatement(int page);
+SqlStatement RangeStatement(int first, int rows);
+
+// Bytes of one record in a reply: three text cells and three numbers.
+int ReplyBytes(const AdRadarLogRecord &record);
 
 int ReadPage(const QByteArray &reply, QVector<AdRadarLogRecord> &records, int page);
+int ReadRange(const QByteArray &reply, QVector<AdRadarLogRecord> &records, int first);
 
 } // namespace adradarlog

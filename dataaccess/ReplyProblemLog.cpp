@@ -37,13 +37,17 @@ void ReplyProblemLog::resetForTest()
     self.m_reported.clear();
 }
 
+bool IsOversizeReply(const QByteArray &replyBuffer)
+{
+    return replyBuffer.size() >= 24 && GetU32(replyBuffer.constData()) == PacketHeader::kMagic
+           && GetU32(replyBuffer.constData() + 4) > quint32(replyBuffer.size());
+}
+
 bool ReportOversizeReply(const QByteArray &replyBuffer, const QByteArray &request)
 {
-    if (replyBuffer.size() < 24 || request.size() < int(PacketHeader::kSize))
+    if (request.size() < int(PacketHeader::kSize) || !IsOversizeReply(replyBuffer))
         return false;
     const quint32 stated = GetU32(replyBuffer.constData() + 4);
-    if (GetU32(replyBuffer.constData()) != PacketHeader::kMagic || stated <= quint32(replyBuffer.size()))
-        return false;
     const quint32 command = GetU32(request.constData() + 8);
     QString what = QStringLiteral("command 0x%1").arg(command, 0, 16);
     if (command == PacketHeader::kSqlCommand && request.size() >= 44) {

@@ -24,6 +24,10 @@ private:
     std::set<QString> m_reported;
 };
 
+// Whether a failed exchange's buffer holds the header of a reply that states
+// more bytes than the buffer has.
+bool IsOversizeReply(const QByteArray &replyBuffer);
+
 // After a failed exchange: when the buffer holds the header of a reply that
 // states more than its 65536 bytes, logs that once per kind of request (the
 // command, and for SQL the statement up to its "limit"). True when it does.

@@ -14,8 +14,9 @@ constexpr int kReplyBufferSize = 65536;
 // SQL text to the management service of the current server, over dbtport.
 // A refused statement (see SqlStatement) is not sent.
 QByteArray SendServiceSql(const SqlStatement &statement);
-// The same to the security centre.
-QByteArray SendSafeCenterSql(const SqlStatement &statement);
+// The same to the security centre; *oversize (when given) tells whether a
+// missing reply was one larger than the reply buffer.
+QByteArray SendSafeCenterSql(const SqlStatement &statement, bool *oversize = nullptr);
 // A ready-made packet to the management service of the current server, over externtport.
 QByteArray SendServiceMessage(const QByteArray &packet);
 // The same to a named server.

@@ -2,6 +2,9 @@
 
 #include "PlaceholderPage.h"
 
+#include "monitor/adradar/AdRadarPage.h"
+#include "monitor/pcmonitor/PcMonitorPage.h"
+
 #include <QStringLiteral>
 
 MainPages createMainPages(QWidget *parent)
@@ -9,7 +12,7 @@ MainPages createMainPages(QWidget *parent)
     MainPages pages;
     pages.srcShow = new PlaceholderPage(QStringLiteral("SrcShowPage"), QStringLiteral("游戏下载"), parent);
     pages.bigAI = new PlaceholderPage(QStringLiteral("BigAIPage"), QStringLiteral("智慧数据"), parent);
-    pages.adRadar = new PlaceholderPage(QStringLiteral("AdRadarPage"), QStringLiteral("广告雷达"), parent);
-    pages.pcMonitor = new PlaceholderPage(QStringLiteral("PcMonitorPage"), QStringLiteral("疑似故障"), parent);
+    pages.adRadar = new AdRadarPage(parent);
+    pages.pcMonitor = new PcMonitorPage(parent);
     return pages;
 }

@@ -1,10 +1,10 @@
 #include "MainWindow.h"
 
-#include "Ui_MainWindow.h"
 #include "WindowBorder.h"
 #include "connection/ConfigFile.h"
 #include "platform/MonitorChoice.h"
 #include "platform/ProcessExit.h"
+#include "ui_MainWindow.h"
 #include "widgets/VnMessageBox.h"
 
 #include <QAction>
@@ -42,7 +42,7 @@ const char *const kToolIcons[] = {
 MainWindow::MainWindow(QWidget *parent, MainWindowServices services)
     : QMainWindow(parent)
     , m_services(std::move(services))
-    , m_form(std::make_unique<Ui_MainWindow>())
+    , m_form(std::make_unique<Ui::MainWindow>())
 {
     m_form->setupUi(this);
     setMinimumSize(kWidth, kHeight);

@@ -12,7 +12,10 @@
 class QAction;
 class QMenu;
 class QToolButton;
-class Ui_MainWindow;
+
+namespace Ui {
+class MainWindow;
+}
 
 // The program's one top-level window after the login: frameless, 1100 × 700,
 // titled "柏岭助手", with its own title bar, a tool bar of page buttons and the
@@ -56,7 +59,7 @@ private:
 
     MainWindowServices m_services;
     std::unique_ptr<QMenu> m_menu;
-    std::unique_ptr<Ui_MainWindow> m_form;
+    std::unique_ptr<Ui::MainWindow> m_form;
     QString m_savedStyleSheet; // the style sheet that the last hover replaced
     QPoint m_pressPos;         // cursor at the last press on titleIcon, then at each move step
     MainPages m_pages;

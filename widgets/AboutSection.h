@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Ui_AboutSection.h"
+#include "ui_AboutSection.h"
 
 #include <QWidget>
 
@@ -12,5 +12,5 @@ public:
     explicit AboutSection(QWidget *parent = nullptr);
     ~AboutSection() override;
 
-    Ui_AboutSection ui;
+    Ui::AboutSection ui;
 };

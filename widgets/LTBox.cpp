@@ -11,6 +11,12 @@ LTBox::LTBox(QWidget *parent)
     : QWidget(parent)
 {
     ui.setupUi(this);
+    // The last three are virtual: a subclass's override runs.
+    connect(ui.minBtn, &QToolButton::clicked, this, &LTBox::onTitle_minBtnClicked);
+    connect(ui.maxBtn, &QToolButton::clicked, this, &LTBox::onTitle_maxBtnClicked);
+    connect(ui.closeBtn, &QToolButton::clicked, this, &LTBox::onTitle_closeBtnClicked);
+    connect(ui.YesBtn, &QToolButton::clicked, this, &LTBox::onYesBtnClicked);
+    connect(ui.NoBtn, &QToolButton::clicked, this, &LTBox::onNoBtnClicked);
     for (QWidget *watched : {static_cast<QWidget *>(ui.title), static_cast<QWidget *>(ui.closeBtn),
                              static_cast<QWidget *>(ui.minBtn), static_cast<QWidget *>(ui.maxBtn),
                              static_cast<QWidget *>(ui.YesBtn), static_cast<QWidget *>(ui.NoBtn)}) {

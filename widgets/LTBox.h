@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Ui_LTBox.h"
+#include "ui_LTBox.h"
 
 #include <QPoint>
 #include <QWidget>
@@ -36,7 +36,7 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
 
-    Ui_LTBox ui;
+    Ui::LTBox ui;
 
 private:
     bool m_dragging = false;

@@ -1,6 +1,7 @@
 #include "DemoData.h"
 
 #include "CafeTables.h"
+#include "DemoAdRadar.h"
 #include "DemoLogin.h"
 #include "TestPeer.h"
 #include "WireFormat.h"
@@ -147,16 +148,7 @@ bool seedConsole(TestPeer &console, const QVector<TestPeer *> &peers, qint64 now
                           diskless, error))
         return false;
 
-    // The security centre's log of suspected advertising.
-    QVector<QVariantList> adLog;
-    const char *const titles[] = {"热门游戏推荐", "限时特惠弹窗", "主页已被修改", "桌面图标推广", "浏览器首页劫持"};
-    for (int i = 0; i < 5; ++i) {
-        adLog.append({1 + i % 3, machineName(i * 23 + 4), QString::fromUtf8(titles[i]),
-                      QStringLiteral("C:\\Program Files\\Popup%1\\popup.exe").arg(i + 1), now - 5400 * (i + 1),
-                      now - 5400 * (i + 1) + 30});
-    }
-    if (!cafe::insertRows(console, int(Service::SecurityCentre), QStringLiteral("tAdRadarLog"),
-                          {"type", "pcname", "title", "processpath", "happentime", "inserttime"}, adLog, error))
+    if (!seedDemoAdRadar(console, now, error))
         return false;
 
     // Disks of every server: a game disk and a download disk.

@@ -49,7 +49,11 @@ void TestDemoData::seeding()
     QCOMPARE(number(Service::Diskless, QStringLiteral("select count(*) from tClient")), 150);
     QCOMPARE(number(Service::Management, QStringLiteral("select count(*) from tServer")), 3);
     QCOMPARE(number(Service::Management, QStringLiteral("select count(*) from tIpMgr")), 3);
-    QVERIFY(number(Service::SecurityCentre, QStringLiteral("select count(*) from tAdRadarLog")) > 0);
+    // The ad log: every named type, and one process path as long as a reply cell may be.
+    QCOMPARE(number(Service::SecurityCentre,
+                    QStringLiteral("select count(distinct type) from tAdRadarLog where type between 5 and 14")),
+             10);
+    QCOMPARE(number(Service::SecurityCentre, QStringLiteral("select max(length(processpath)) from tAdRadarLog")), 259);
     const auto userId = console.query(Service::Management, QStringLiteral("select value from tOption where name='userid'"));
     QCOMPARE(userId.size(), 1);
     QVERIFY(!userId.first().value(0).toString().isEmpty());

@@ -86,6 +86,8 @@ const Entry kImages[] = {
     {":/adradar/images/adradar/window_ad.png", "png", 150, 150},
     {":/adradar/images/adradar/haijacking_ad.png", "png", 150, 150},
     {":/adradar/images/adradar/desktop_ad.png", "png", 150, 150},
+    {":/Res/scroll_up.png", "png", 12, 15},
+    {":/Res/scroll_down.png", "png", 12, 15},
     {":/Downing/images/downing/disk.png", "png", 38, 36},
     {":/Downing/images/downing/downedOk.png", "png", 12, 12},
     {":/Downing/images/downing/mid-progress.png", "png", 10, 20},
@@ -223,7 +225,7 @@ void TestResources::bundleHoldsExactlyTheListedFiles()
         expected.insert(QString::fromLatin1(e.path));
     for (const char *path : kIcons)
         expected.insert(QString::fromLatin1(path));
-    QCOMPARE(expected.size(), 59);
+    QCOMPARE(expected.size(), 61);
 
     const QSet<QString> found = bundleFiles();
     for (const QString &path : found - expected)
@@ -284,8 +286,7 @@ void TestResources::absentPath_data()
 {
     QTest::addColumn<QString>("path");
     for (const char *path : {":/lang/images/lang/widgets.qm", ":/vconsole.ico", ":/images/rh_close.png",
-                             ":/title/images/title/restore.png", ":/doc/images/doc/search-on.png",
-                             ":/Res/scroll_up.png"})
+                             ":/title/images/title/restore.png", ":/doc/images/doc/search-on.png"})
         QTest::newRow(path) << QString::fromLatin1(path);
 }
 

@@ -176,9 +176,11 @@ void TestMainWindow::formAndPageOrder()
         QWidget *page = stack->widget(i);
         QCOMPARE(page->objectName(), names[i]);
         QCOMPARE(page->parentWidget(), stack);
-        auto *placeholder = qobject_cast<PlaceholderPage *>(page);
-        QVERIFY(placeholder);
-        QCOMPARE(placeholder->title(), titles[i]);
+        // The pages not built yet stand in under their titles.
+        if (auto *placeholder = qobject_cast<PlaceholderPage *>(page))
+            QCOMPARE(placeholder->title(), titles[i]);
+        else
+            QVERIFY(i >= 2);
         QVERIFY(page->findChild<QLabel *>(QStringLiteral("hintLable")));
     }
 

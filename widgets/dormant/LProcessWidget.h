@@ -1,36 +1,20 @@
 #pragma once
 
-#include "ProcessWorkerLink.h"
+#include "ProcessWatcher.h"
 
 #include <QWidget>
 
 // A widget that follows a worker thread: each event of the worker reaches one
-// virtual handler, which a subclass overrides.
-class LProcessWidget : public QWidget
+// virtual handler (ProcessWatcher), which a subclass overrides.
+class LProcessWidget : public ProcessWatcher<QWidget>
 {
     Q_OBJECT
 public:
-    explicit LProcessWidget(QWidget *parent = nullptr);
-    ~LProcessWidget() override;
-
-    // Watches the worker; resultText reads its result text (ProcessWorkerLink).
-    void watch(QObject *worker, ProcessWorkerLink::ResultTextSource resultText);
-    QObject *worker() const { return m_link.worker(); }
-    int lastCode() const { return m_link.lastCode(); }
-    QString lastResultText() const { return m_link.lastResultText(); }
-
-protected:
-    virtual void onPretreatment(int code, const QString &resultText);
-    virtual void onFlushed();
-    virtual void onStoped();
-    virtual void onFailed();
+    using ProcessWatcher::ProcessWatcher;
 
 private slots:
-    void _predSlots(int erroCode);
-    void _flushedSlots();
-    void _stopedSlots();
-    void _failedSlots();
-
-private:
-    ProcessWorkerLink m_link;
+    void _predSlots(int erroCode) { takePretreatment(erroCode); }
+    void _flushedSlots() { onFlushed(); }
+    void _stopedSlots() { onStoped(); }
+    void _failedSlots() { onFailed(); }
 };

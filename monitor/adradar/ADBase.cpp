@@ -1,0 +1,6 @@
+#include "ADBase.h"
+
+ADBase::ADBase(QWidget *parent)
+    : QWidget(parent)
+{
+}

@@ -1,0 +1,229 @@
+// The desktop ad log's reader and thread against a fake security centre: the
+// pages, long texts that overflow a reply, failed reads, and a bounded stop.
+#include "AdLogCafe.h"
+
+#include "common/ThreadNames.h"
+
+#include "monitor/adradar/AdLogReader.h"
+#include "monitor/adradar/AdLogThread.h"
+
+#include "dataaccess/ReplyProblemLog.h"
+
+#include <QtTest>
+
+#include <algorithm>
+#include <atomic>
+
+using testpeer::Faults;
+
+namespace {
+
+const QString kConsole = QStringLiteral("127.16.1.1");
+
+QStringList rangeStatements(const QStringList &sent)
+{
+    QStringList ranges;
+    const QString select = QStringLiteral("select pcname,title,type,processpath,happentime,inserttime from tAdRadarLog ");
+    for (const QString &s : sent) {
+        if (s.startsWith(select))
+            ranges.append(s.mid(select.size()));
+    }
+    return ranges;
+}
+
+} // namespace
+
+class TestAdLogThread : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void readsTheLogInPages_data();
+    void readsTheLogInPages();
+    void oversizedPageIsReadInSmallerPages();
+    void failedReadKeepsTheLog();
+    void deleteDuringAPassIsNotUndone();
+    void stopWaitsForThePassUnderWay();
+
+private:
+    AdLogCafe m_cafe;
+};
+
+void TestAdLogThread::initTestCase()
+{
+    LNetWork::setReconnectIntervalsForTest(20, 20);
+    AdLogThread::setIntervalForTest(20);
+}
+
+void TestAdLogThread::init()
+{
+    ReplyProblemLog::resetForTest();
+    QString error;
+    QVERIFY2(m_cafe.setUp(kConsole, &error), qPrintable(error));
+}
+
+void TestAdLogThread::cleanup()
+{
+    AdLogThread::setPassHookForTest(nullptr);
+    m_cafe.tearDown();
+}
+
+void TestAdLogThread::readsTheLogInPages_data()
+{
+    QTest::addColumn<int>("rows");
+    QTest::addColumn<QStringList>("ranges");
+    QTest::newRow("empty") << 0 << QStringList();
+    QTest::newRow("100") << 100 << QStringList({QStringLiteral("limit 0,100")});
+    QTest::newRow("250") << 250
+                         << QStringList({QStringLiteral("limit 0,100"), QStringLiteral("limit 100,100"),
+                                         QStringLiteral("limit 200,100")});
+}
+
+void TestAdLogThread::readsTheLogInPages()
+{
+    QFETCH(int, rows);
+    QFETCH(QStringList, ranges);
+    QVERIFY(m_cafe.seed(AdLogCafe::rows(rows)));
+    AdLogReader reader([](int) { return false; });
+    QVector<AdRadarLogRecord> read;
+    QCOMPARE(reader.read(read), 0);
+    QCOMPARE(read.size(), rows);
+    for (int i = 0; i < rows; ++i) {
+        QCOMPARE(read[i].index, i);
+        QCOMPARE(read[i].title, QStringLiteral("title %1").arg(i));
+    }
+    const QStringList sent = m_cafe.statements();
+    QCOMPARE(sent.value(0), QStringLiteral("select count(*) from tAdRadarLog"));
+    QCOMPARE(rangeStatements(sent), ranges);
+}
+
+// 100 rows of 259-unit texts make a reply of about 160 KB: the page fails as
+// oversized, is read again in halves, and the next read starts with pages
+// that fit.
+void TestAdLogThread::oversizedPageIsReadInSmallerPages()
+{
+    QVector<QVariantList> rows;
+    const QString longText(259, QChar(0x5E7F));
+    for (int i = 0; i < 100; ++i)
+        rows.append(AdLogCafe::row(5, longText, longText, QStringLiteral("%1").arg(i).leftJustified(259, QLatin1Char('x')),
+                                   1700000000 + i, i));
+    QVERIFY(m_cafe.seed(rows));
+
+    AdLogReader reader([](int ms) {
+        QTest::qWait(ms); // the link comes back on the socket table's own worker
+        return false;
+    });
+    QVector<AdRadarLogRecord> read;
+    QCOMPARE(reader.read(read), 0);
+    QCOMPARE(read.size(), 100);
+    for (int i = 0; i < 100; ++i) {
+        QCOMPARE(read[i].index, i);
+        QCOMPARE(read[i].inserttime, quint32(i));
+        QCOMPARE(read[i].processpath.size(), 259);
+    }
+    const QStringList first = rangeStatements(m_cafe.statements());
+    QVERIFY2(first.contains(QStringLiteral("limit 0,100")) && first.contains(QStringLiteral("limit 0,50"))
+                 && first.endsWith(QStringLiteral("limit 75,25")),
+             qPrintable(first.join(QStringLiteral("; "))));
+
+    // Rows of 3 x (4 + 520) + 12 bytes: 41 to a reply.
+    QCOMPARE(reader.pageRows(), 41);
+    m_cafe.console().clearRequests();
+    read.clear();
+    QCOMPARE(reader.read(read), 0);
+    QCOMPARE(read.size(), 100);
+    QCOMPARE(rangeStatements(m_cafe.statements()),
+             QStringList({QStringLiteral("limit 0,41"), QStringLiteral("limit 41,41"), QStringLiteral("limit 82,41")}));
+}
+
+void TestAdLogThread::failedReadKeepsTheLog()
+{
+    QVERIFY(m_cafe.seed(AdLogCafe::rows(3)));
+    std::atomic<int> passes{0};
+    std::atomic<int> lastResult{1};
+    AdLogThread::setPassHookForTest([&](int result) {
+        lastResult = result;
+        ++passes;
+    });
+    AdLogThread thread(nullptr);
+    thread.start();
+    QTRY_VERIFY_WITH_TIMEOUT(passes.load() >= 1, 10000);
+    QCOMPARE(thread.records().size(), 3);
+    QVERIFY(threadnames::current().contains(QStringLiteral("adlog")));
+
+    Faults silent;
+    silent.closeAfterRequest = true;
+    silent.when = AdLogCafe::sqlContaining(QStringLiteral("limit"));
+    m_cafe.setFaults(silent);
+    const int before = passes.load();
+    QTRY_VERIFY_WITH_TIMEOUT(passes.load() >= before + 2, 10000);
+    QCOMPARE(lastResult.load(), -1);
+    QCOMPARE(thread.records().size(), 3);
+    thread.stop();
+}
+
+// A pass that read the log before the operator's delete must not put the
+// deleted entry back.
+void TestAdLogThread::deleteDuringAPassIsNotUndone()
+{
+    QVERIFY(m_cafe.seed(AdLogCafe::rows(3)));
+    AdLogThread *running = nullptr;
+    AdRadarLogRecord deleted;
+    std::atomic<int> passes{0};
+    std::atomic<bool> afterDelete{false};
+    std::atomic<int> presentAfterDelete{-1}; // in the first pass that ended after the delete
+    AdLogThread::setPassHookForTest([&](int) {
+        if (afterDelete.load() && presentAfterDelete.load() < 0) {
+            const QVector<AdRadarLogRecord> now = running->records();
+            presentAfterDelete = std::any_of(now.begin(), now.end(),
+                                             [&](const AdRadarLogRecord &r) { return sameAdLogEntry(r, deleted); });
+        }
+        ++passes;
+    });
+    AdLogThread thread(nullptr);
+    running = &thread;
+    thread.start();
+    QTRY_VERIFY_WITH_TIMEOUT(passes.load() >= 1, 10000);
+    deleted = thread.records().at(1);
+
+    // Every page answers late from here on: the page request waited for
+    // below belongs to a pass that reads the entry before it is deleted.
+    Faults slow;
+    slow.delayMs = 1000;
+    slow.when = AdLogCafe::sqlContaining(QStringLiteral("limit"));
+    m_cafe.setFaults(slow);
+    m_cafe.console().clearRequests();
+    QVERIFY(m_cafe.console().waitForRequests(1, AdLogCafe::sqlContaining(QStringLiteral("limit")), 10000));
+    thread.removeDeleted(deleted);
+    afterDelete = true;
+    QTRY_VERIFY_WITH_TIMEOUT(presentAfterDelete.load() >= 0, 10000);
+    QCOMPARE(presentAfterDelete.load(), 0);
+    QCOMPARE(thread.records().size(), 2);
+    thread.stop();
+}
+
+// The stop waits for the exchange under way and sends nothing after it.
+void TestAdLogThread::stopWaitsForThePassUnderWay()
+{
+    QVERIFY(m_cafe.seed(AdLogCafe::rows(250)));
+    Faults slow;
+    slow.delayMs = 300;
+    slow.when = AdLogCafe::sqlContaining(QStringLiteral("count(*)"));
+    m_cafe.setFaults(slow);
+    std::atomic<bool> passEnded{false};
+    AdLogThread::setPassHookForTest([&](int) { passEnded = true; });
+    {
+        AdLogThread thread(nullptr);
+        thread.start();
+        QVERIFY(m_cafe.console().waitForRequests(1, AdLogCafe::sqlContaining(QStringLiteral("count(*)")), 10000));
+    } // destroyed while the count's reply is on its way
+    QVERIFY(passEnded.load());
+    QCOMPARE(rangeStatements(m_cafe.statements()), QStringList());
+}
+
+QTEST_GUILESS_MAIN(TestAdLogThread)
+#include "tst_adlogthread.moc"
