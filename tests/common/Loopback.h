@@ -31,6 +31,7 @@
 //   tst_loginstep              1 console, 9 where nothing listens, 77 and 200 settings only
 //   tst_appprocess             1 (dialled by the program it starts as a child process)
 //   tst_appexit                1
+//   tst_adlogthread, tst_addesktop  1
 // A new test takes host 1 up; tests of one program use different hosts where
 // one test's connections could still reach the next test's peer.
 // Addresses that are only text (tst_logindowndlg, tst_demodata, tst_passwordvault,
