@@ -3,11 +3,13 @@
 # test support (tests/common) linked.
 # GUI: the test makes a QGuiApplication. Qt's offscreen platform keeps its screen for the
 # life of the process; matching that allocation to its suppression needs full unwinding.
+# Its frames lie within the first ten; unwinding no deeper keeps a window test with the
+# real pages from spending most of its time (minutes on a loaded machine) on unwinding.
 function(bl_add_qtest name)
   cmake_parse_arguments(T "GUI" "TIMEOUT" "SOURCES;LIBS;LABELS" ${ARGN})
   set(_asan "detect_leaks=1:halt_on_error=1:detect_stack_use_after_return=1")
   if(T_GUI)
-    string(APPEND _asan ":fast_unwind_on_malloc=0")
+    string(APPEND _asan ":fast_unwind_on_malloc=0:malloc_context_size=10")
   endif()
   if(NOT T_TIMEOUT)
     set(T_TIMEOUT 120)
