@@ -13,7 +13,7 @@
 namespace loopback {
 namespace {
 
-constexpr int kFirstA = 16;
+constexpr int kFirstA = 32;
 constexpr int kLastA = 249;
 constexpr int kAttempts = 200;
 

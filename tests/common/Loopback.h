@@ -6,8 +6,9 @@
 // The block is picked at random on the first call and claimed by a listening
 // socket on 127.a.b.0 for the life of the process; a block another process holds
 // ("address in use") is passed over for the next. The fixed service ports (8000,
-// 7000, ...) stay; only the addresses are the process's own. a is 16..249: the
-// demo's 127.0.0.1-3 and the benchmarks' fixed addresses lie outside.
+// 7000, ...) stay; only the addresses are the process's own. a is 32..249: the
+// demo's 127.0.0.1-3, the benchmarks' fixed addresses and those the tests used
+// before (127.1-16.x.y) lie outside.
 //
 // Within its block each test uses these hosts (h is loopback::address(h)):
 //   tst_socketprimitives       1-8 one per test, 9 where nothing listens

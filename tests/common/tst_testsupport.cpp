@@ -19,7 +19,7 @@ private slots:
         const QStringList parts = loopback::prefix().split(QLatin1Char('.'));
         QCOMPARE(parts.size(), 3);
         QCOMPARE(parts[0], QStringLiteral("127"));
-        QVERIFY(parts[1].toInt() >= 16 && parts[1].toInt() <= 249);
+        QVERIFY(parts[1].toInt() >= 32 && parts[1].toInt() <= 249);
         QCOMPARE(loopback::address(7), loopback::prefix() + QStringLiteral(".7"));
         QCOMPARE(loopback::latin1(254), loopback::address(254).toLatin1());
         QCOMPARE(loopback::value(7), quint32(::inet_addr(loopback::latin1(7).constData())));
