@@ -24,6 +24,15 @@
 
 namespace linktest {
 
+// The manager ticks and every link keeps alive every 50 ms, and each tick reads
+// the server list: what the link tests watch happens at once.
+inline void useFastTiming()
+{
+    ResolveSRWLockApi();
+    NetWorkMgr::SetTimingForTest(50, 0);
+    NetWorkImp::SetKeepaliveIntervalForTest(50);
+}
+
 // One fake cafe server on its own loopback address with the default ports.
 inline std::unique_ptr<testpeer::TestPeer> startPeer(const QString &address)
 {

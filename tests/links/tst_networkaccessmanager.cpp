@@ -52,12 +52,7 @@ class NetworkAccessManagerTest : public QObject
     Q_OBJECT
 
 private slots:
-    void initTestCase()
-    {
-        ResolveSRWLockApi();
-        NetWorkMgr::SetTimingForTest(50, 0);
-        NetWorkImp::SetKeepaliveIntervalForTest(50);
-    }
+    void initTestCase() { useFastTiming(); }
 
     void requestByType_data()
     {

@@ -77,17 +77,11 @@ class NetWorkMgrTest : public QObject
     Q_OBJECT
 
 private slots:
-    void initTestCase()
-    {
-        ResolveSRWLockApi();
-        NetWorkMgr::SetTimingForTest(50, 0);
-        NetWorkImp::SetKeepaliveIntervalForTest(50);
-    }
+    void initTestCase() { useFastTiming(); }
     void cleanup()
     {
         m_cafe.tearDown();
-        NetWorkMgr::SetTimingForTest(50, 0);
-        NetWorkImp::SetKeepaliveIntervalForTest(50);
+        useFastTiming();
         SetSocketIdleStepForTest(1000);
     }
 
