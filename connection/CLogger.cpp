@@ -14,9 +14,10 @@
 
 namespace liblog {
 
-CLogger *g_logger = nullptr;
-
 namespace {
+
+std::mutex g_processLoggerLock;
+std::shared_ptr<CLogger> g_processLogger;
 
 QString levelTag(unsigned level)
 {
@@ -117,6 +118,26 @@ QString CLogger::currentPath() const
 {
     std::lock_guard<std::mutex> lock(m_lock);
     return m_path;
+}
+
+std::shared_ptr<CLogger> processLogger()
+{
+    std::lock_guard<std::mutex> lock(g_processLoggerLock);
+    return g_processLogger;
+}
+
+void setProcessLogger(std::shared_ptr<CLogger> logger)
+{
+    std::shared_ptr<CLogger> previous;
+    std::lock_guard<std::mutex> lock(g_processLoggerLock);
+    previous.swap(g_processLogger); // goes after the lock, or with the last line that holds it
+    g_processLogger = std::move(logger);
+}
+
+void CLogger::Log(unsigned level, const QString &message)
+{
+    const std::shared_ptr<CLogger> logger = processLogger();
+    Log(logger.get(), level, message);
 }
 
 void CLogger::Log(CLogger *logger, unsigned level, const QString &message)

@@ -5,6 +5,7 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
 #include <mutex>
 
 namespace liblog {
@@ -40,10 +41,12 @@ public:
     CLogger(const CLogger &) = delete;
     CLogger &operator=(const CLogger &) = delete;
 
-    // Appends one line. Drops it quietly when logger is null (before the
-    // connection layer starts or after it stops) and drops Debug lines unless
-    // enabled. Callers build the message with QString::arg.
+    // Appends one line. Drops it quietly when logger is null and drops Debug
+    // lines unless enabled. Callers build the message with QString::arg.
     static void Log(CLogger *logger, unsigned level, const QString &message);
+    // The same to the process's logger; dropped before the connection layer
+    // starts and after it stops.
+    static void Log(unsigned level, const QString &message);
 
     void setClock(ClockFunction clock);
 
@@ -67,8 +70,10 @@ private:
     ClockFunction m_clock;
 };
 
-// The connection layer's logger: set before its threads start, cleared after
-// they stop.
-extern CLogger *g_logger;
+// The connection layer's logger: set when its run starts, cleared when it ends.
+// Any thread may log meanwhile; a line being written keeps the logger it took
+// alive, so a pass that outlives the run never writes into a freed logger.
+std::shared_ptr<CLogger> processLogger();
+void setProcessLogger(std::shared_ptr<CLogger> logger);
 
 } // namespace liblog

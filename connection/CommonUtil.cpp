@@ -1,6 +1,7 @@
 #include "CommonUtil.h"
 
 #include "ConfigFile.h"
+#include "platform/IPv4.h"
 
 #include <QByteArray>
 #include <QStringList>
@@ -103,27 +104,11 @@ QString CommonUtil::formatTime(qint64 secondsSince1970)
 
 QString CommonUtil::ipToString(quint32 address)
 {
-    return QString::asprintf("%u.%u.%u.%u", address & 0xFFu, (address >> 8) & 0xFFu,
-                             (address >> 16) & 0xFFu, (address >> 24) & 0xFFu);
+    return platform::formatIPv4(address);
 }
 
 quint32 CommonUtil::stringToIp(const QString &text)
 {
-    const int first = text.indexOf(QLatin1Char('.'));
-    if (first <= 0)
-        return 0;
-    const int second = text.indexOf(QLatin1Char('.'), first + 1);
-    if (second < 0)
-        return 0;
-    const int third = text.indexOf(QLatin1Char('.'), second + 1);
-    if (third < 0)
-        return 0;
-    const QString parts[4] = {text.left(first), text.mid(first + 1, second - first - 1),
-                              text.mid(second + 1, third - second - 1), text.mid(third + 1)};
     quint32 address = 0;
-    for (int i = 0; i < 4; ++i) {
-        const quint32 octet = static_cast<quint32>(parts[i].toInt()) & 0xFFu; // not a number: 0
-        address |= octet << (8 * i);
-    }
-    return address;
+    return platform::parseIPv4(text, &address) ? address : 0;
 }

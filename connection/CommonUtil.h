@@ -40,9 +40,8 @@ public:
 
     static QString ipToString(quint32 address);
 
-    // 0 unless the text has a first dot that is not its first character and two
-    // more dots after it; each part counts with its low 8 bits (1.2.3.300 gives
-    // 1.2.3.44), a part that is not a number counts as 0.
+    // The address of strict dotted text (platform::parseIPv4: four decimal parts
+    // of 0 to 255, no leading zeros); 0 for any other text.
     static quint32 stringToIp(const QString &text);
 
 private:

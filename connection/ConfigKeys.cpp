@@ -6,11 +6,11 @@ namespace {
 
 constexpr QLatin1String kNoText("");
 
-// The web statistics host is site specific; loopback keeps the page quiet until
-// an operator sets web_server.
+// The web service hosts are site specific; loopback keeps the page quiet until
+// an operator sets web_server and rank_server.
 constexpr QLatin1String kDefaultWebServer("127.0.0.1");
 
-const ConfigKeyInfo kTable[] = {
+constexpr ConfigKeyInfo kTable[] = {
     {ConfigKey::ServerIp, QLatin1String("config"), QLatin1String("serverip"), false, 0, QLatin1String("127.0.0.1")},
     {ConfigKey::Password, QLatin1String("config"), QLatin1String("password"), false, 0, kNoText},
     {ConfigKey::EnableRememberPwd, QLatin1String("config"), QLatin1String("enable_remember_pwd"), true, 0, kNoText},
@@ -26,6 +26,7 @@ const ConfigKeyInfo kTable[] = {
     {ConfigKey::VSafeCenterExternPort, QLatin1String("vsafecenter"), QLatin1String("externtport"), true, 9400, kNoText},
     {ConfigKey::VSafeCenterDbPort, QLatin1String("vsafecenter"), QLatin1String("dbtport"), true, 9401, kNoText},
     {ConfigKey::ImageStartPort, QLatin1String("vdiskless"), QLatin1String("imagestarttport"), true, 6060, kNoText},
+    {ConfigKey::RankServer, QLatin1String("config"), QLatin1String("rank_server"), false, 0, kDefaultWebServer},
 };
 
 static_assert(sizeof(kTable) / sizeof(kTable[0]) == static_cast<size_t>(ConfigKey::Count),

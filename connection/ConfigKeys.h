@@ -20,6 +20,7 @@ enum class ConfigKey {
     VSafeCenterExternPort, // [vsafecenter] externtport
     VSafeCenterDbPort,   // [vsafecenter] dbtport
     ImageStartPort,      // [vdiskless] imagestarttport: an image's start port is this plus its id
+    RankServer,          // [config] rank_server: host of the web rank service
     Count
 };
 

@@ -2,6 +2,7 @@
 
 #include "CommonUtil.h"
 #include "ConfigFile.h"
+#include "LNetWorkReloadTh.h"
 #include "LNetWorkTh.h"
 #include "LSignals.h"
 #include "PacketHeader.h"
@@ -19,6 +20,7 @@ const QString LNetWork::kServerListSql = QStringLiteral(
 
 std::atomic<int> LNetWork::s_dbReconnectMs{LNetWork::kDbReconnectMs};
 std::atomic<int> LNetWork::s_extReconnectMs{LNetWork::kExtReconnectMs};
+std::atomic<int> LNetWork::s_reloadRetryMs{LNetWork::kReloadRetryMs};
 
 namespace {
 
@@ -40,6 +42,7 @@ LNetWork::LNetWork(QObject *parent)
 
 LNetWork::~LNetWork()
 {
+    endReloadRetry();
     closeDbLinks();
     closeExtLinks();
 }
@@ -51,14 +54,59 @@ void LNetWork::_onServerListChange()
 
 bool LNetWork::reload()
 {
-    const bool loaded = loadServerList();
+    const bool loaded = reloadOnce();
+    if (loaded)
+        pauseReloadRetry();
+    else
+        scheduleReloadRetry();
+    return loaded;
+}
+
+bool LNetWork::reloadOnce()
+{
+    std::lock_guard<std::mutex> reloading(m_reloadLock);
+    if (!loadServerList())
+        return false; // no list: every entry stays as it was
     const QStringList servers = addressMap().keys();
-    // Stopped outside the channel locks: a worker may be waiting for one to store
-    // its socket. Taken out of their entries first, they can no longer store it.
+    // Stopped outside every lock: a worker may be waiting for its entry's lock
+    // to store its socket. Taken out of their entries first, they can no longer.
     QVector<LNetWorkTh *> workers = resetChannel(kDbChannel, &servers);
     workers += resetChannel(kExtChannel, &servers);
     stopWorkers(workers);
-    return loaded;
+    return true;
+}
+
+void LNetWork::scheduleReloadRetry()
+{
+    std::lock_guard<std::mutex> lock(m_retryLock);
+    if (m_closing)
+        return;
+    if (!m_reloadRetry) {
+        m_reloadRetry = new LNetWorkReloadTh(this);
+    }
+    m_reloadRetry->setInterval(s_reloadRetryMs.load());
+    m_reloadRetry->start();
+}
+
+void LNetWork::pauseReloadRetry()
+{
+    std::lock_guard<std::mutex> lock(m_retryLock);
+    if (m_reloadRetry)
+        m_reloadRetry->pause();
+}
+
+void LNetWork::endReloadRetry()
+{
+    LNetWorkReloadTh *worker = nullptr;
+    {
+        std::lock_guard<std::mutex> lock(m_retryLock);
+        m_closing = true;
+        std::swap(worker, m_reloadRetry);
+    }
+    if (!worker)
+        return;
+    worker->stop();
+    delete worker; // waits for a load still under way
 }
 
 void LNetWork::closeDbLinks()
@@ -71,28 +119,31 @@ void LNetWork::closeExtLinks()
     stopWorkers(resetChannel(kExtChannel, nullptr));
 }
 
-QVector<LNetWorkTh *> LNetWork::resetChannel(int channel, const QStringList *resetServers)
+QVector<LNetWorkTh *> LNetWork::resetChannel(int channel, const QStringList *servers)
 {
+    QVector<EntryPtr> retired;
+    {
+        Channel &ch = m_channels[std::size_t(channel)];
+        std::lock_guard<std::mutex> lock(ch.lock);
+        for (EntryMap &map : ch.maps) {
+            for (const EntryPtr &entry : qAsConst(map))
+                retired.append(entry);
+            map.clear();
+            if (servers) {
+                for (const QString &server : *servers)
+                    map.insert(server, std::make_shared<LNetWorkEntry>());
+            }
+        }
+    }
     QVector<LNetWorkTh *> workers;
-    Channel &ch = m_channels[std::size_t(channel)];
-    std::lock_guard<std::mutex> lock(ch.lock);
-    const auto takeEntry = [&workers](LNetWorkEntry &entry) {
-        CloseSocket(&entry.socket);
-        if (entry.worker) {
-            workers.append(entry.worker);
-            entry.worker = nullptr;
-        }
-    };
-    for (EntryMap &map : ch.maps) {
-        if (!resetServers) {
-            for (LNetWorkEntry &entry : map)
-                takeEntry(entry);
-            continue;
-        }
-        for (const QString &server : *resetServers) {
-            LNetWorkEntry &entry = map[server];
-            takeEntry(entry);
-            entry.usable = true;
+    for (const EntryPtr &entry : qAsConst(retired)) {
+        // Waits for an exchange under way on the entry (its own time-outs bound it).
+        std::lock_guard<std::mutex> lock(entry->lock);
+        entry->retired = true;
+        CloseSocket(&entry->socket);
+        if (entry->worker) {
+            workers.append(entry->worker);
+            entry->worker = nullptr;
         }
     }
     return workers;
@@ -129,15 +180,25 @@ bool LNetWork::isListed(const QString &server) const
     return m_addresses.contains(server);
 }
 
-LNetWork::EntryMap *LNetWork::entryMap(Channel &channel, int serviceId)
+int LNetWork::mapIndex(int serviceId)
 {
     switch (serviceId) {
-    case int(ServiceId::VService): return &channel.maps[0];
-    case int(ServiceId::VDiskless): return &channel.maps[1];
-    case int(ServiceId::VGameMgr): return &channel.maps[2];
-    case int(ServiceId::VSafeCenter): return &channel.maps[3];
-    default: return nullptr;
+    case int(ServiceId::VService): return 0;
+    case int(ServiceId::VDiskless): return 1;
+    case int(ServiceId::VGameMgr): return 2;
+    case int(ServiceId::VSafeCenter): return 3;
+    default: return -1;
     }
+}
+
+LNetWork::EntryPtr LNetWork::findEntry(int channel, int serviceId, const QString &server)
+{
+    const int index = mapIndex(serviceId);
+    if (index < 0 || channel < 0 || channel > 1)
+        return nullptr;
+    Channel &ch = m_channels[std::size_t(channel)];
+    std::lock_guard<std::mutex> lock(ch.lock);
+    return ch.maps[std::size_t(index)].value(server);
 }
 
 int LNetWork::sendDb(const QString &server, int serviceId, const char *packet, int length, char *reply)
@@ -155,16 +216,25 @@ int LNetWork::send(int channel, const QString &server, int serviceId, const char
 {
     if (server.isEmpty())
         return -1;
-    Channel &ch = m_channels[std::size_t(channel)];
-    std::lock_guard<std::mutex> lock(ch.lock);
-    EntryMap *map = entryMap(ch, serviceId);
-    if (!map)
-        return -1;
-    const auto it = map->find(server);
-    if (it == map->end() || !it->usable)
-        return -1;
-    LNetWorkEntry &entry = *it;
+    // A reload may retire the entry between the look-up and its lock: the
+    // fresh one that took its place is used then.
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        const EntryPtr entry = findEntry(channel, serviceId, server);
+        if (!entry)
+            return -1;
+        std::lock_guard<std::mutex> lock(entry->lock);
+        if (entry->retired)
+            continue;
+        return sendOn(*entry, channel, server, serviceId, packet, length, reply);
+    }
+    return -1;
+}
 
+int LNetWork::sendOn(LNetWorkEntry &entry, int channel, const QString &server, int serviceId,
+                     const char *packet, int length, char *reply)
+{
+    if (!entry.usable)
+        return -1;
     // A reset entry has no socket yet: its first request connects here.
     if (entry.socket != -1
         && SendRecvPacket(entry.socket, packet, length, reply, kReplyCapacity, kLengthOffset) == 0)
@@ -190,21 +260,21 @@ int LNetWork::send(int channel, const QString &server, int serviceId, const char
 
 void LNetWork::storeReconnected(LNetWorkTh *worker, int socket)
 {
-    Channel &ch = m_channels[std::size_t(worker->channel())];
-    std::lock_guard<std::mutex> lock(ch.lock);
-    EntryMap *map = entryMap(ch, worker->serviceId());
-    const auto it = map ? map->find(worker->serverName()) : EntryMap::iterator();
-    if (!map || it == map->end() || it->worker != worker) {
-        // Taken out of its entry by a reload or a close: the socket has no home.
-        CloseSocket(&socket);
-        worker->pause();
-        return;
+    const EntryPtr entry = findEntry(worker->channel(), worker->serviceId(), worker->serverName());
+    if (entry) {
+        std::lock_guard<std::mutex> lock(entry->lock);
+        if (!entry->retired && entry->worker == worker) {
+            CloseSocket(&entry->socket);
+            entry->socket = socket;
+            entry->usable = true;
+            // Paused under the lock, so that a sender that loses the entry again
+            // right after this starts the worker anew instead of being overridden.
+            worker->pause();
+            return;
+        }
     }
-    CloseSocket(&it->socket);
-    it->socket = socket;
-    it->usable = true;
-    // Paused under the lock, so that a sender that loses the entry again right
-    // after this starts the worker anew instead of being overridden.
+    // Taken out of its entry by a reload or a close: the socket has no home.
+    CloseSocket(&socket);
     worker->pause();
 }
 
@@ -235,24 +305,12 @@ int LNetWork::connectOn(int channel, const QString &server, int serviceId)
 
 int LNetWork::dbPort(int serviceId)
 {
-    switch (serviceId) {
-    case int(ServiceId::VService): return ReadConfigInt(ConfigKey::VServiceDbPort);
-    case int(ServiceId::VDiskless): return ReadConfigInt(ConfigKey::VDisklessDbPort);
-    case int(ServiceId::VGameMgr): return ReadConfigInt(ConfigKey::VGameMgrDbPort);
-    case int(ServiceId::VSafeCenter): return ReadConfigInt(ConfigKey::VSafeCenterDbPort);
-    default: return 0;
-    }
+    return ConfiguredServicePort(serviceId, PortKind::DbtPort);
 }
 
 int LNetWork::externPort(int serviceId)
 {
-    switch (serviceId) {
-    case int(ServiceId::VService): return ReadConfigInt(ConfigKey::VServiceExternPort);
-    case int(ServiceId::VDiskless): return ReadConfigInt(ConfigKey::VDisklessExternPort);
-    case int(ServiceId::VGameMgr): return ReadConfigInt(ConfigKey::VGameMgrExternPort);
-    case int(ServiceId::VSafeCenter): return ReadConfigInt(ConfigKey::VSafeCenterExternPort);
-    default: return 0;
-    }
+    return ConfiguredServicePort(serviceId, PortKind::ExterntPort);
 }
 
 QByteArray LNetWork::queryConsole(const QString &address, const QString &sql)
@@ -370,4 +428,9 @@ void LNetWork::setReconnectIntervalsForTest(int dbMs, int extMs)
 {
     s_dbReconnectMs.store(dbMs > 0 ? dbMs : kDbReconnectMs);
     s_extReconnectMs.store(extMs > 0 ? extMs : kExtReconnectMs);
+}
+
+void LNetWork::setReloadRetryIntervalForTest(int ms)
+{
+    s_reloadRetryMs.store(ms > 0 ? ms : kReloadRetryMs);
 }

@@ -11,16 +11,23 @@
 
 #include <array>
 #include <atomic>
+#include <memory>
 #include <mutex>
 
+class LNetWorkReloadTh;
 class LNetWorkTh;
 
-// One (server, service, channel) of the socket table.
+// One (server, service, channel) of the socket table. Its lock is held for one
+// whole request (the exchange, and after a failure the reconnect and the
+// resend): one socket carries one exchange at a time, and a silent server
+// holds up its own entries only.
 struct LNetWorkEntry
 {
+    std::mutex lock;
     bool usable = true;          // false once lost, until the reconnect worker stores a socket
     int socket = -1;
     LNetWorkTh *worker = nullptr; // made at the first loss; owned by the table
+    bool retired = false;        // taken out of the table by a reload or a close
 };
 
 // The process-wide table of single sockets through which SQL text (dbtport
@@ -32,7 +39,14 @@ struct LNetWorkEntry
 // the console server's tServer and tIpMgr tables.
 //
 // Results are 0 or -1; the reply's status word is the caller's to read.
-// Lock order: a channel lock, then the list lock; nothing else under them.
+//
+// Lock order: the reload lock first (one reload at a time); a channel lock is
+// held only to look up or swap its entry maps, with no other lock under it; an
+// entry's lock, then the list lock (a connect reads the addresses) and a
+// reconnect worker's own state (start, pause). No entry lock is taken while
+// another is held, so requests to different entries never wait for each other.
+// A failed load of the server list is retried in the background every
+// kReloadRetryMs until one succeeds.
 class LNetWork : public QObject
 {
     Q_OBJECT
@@ -42,6 +56,7 @@ public:
     static constexpr int kExtChannel = 1;
     static constexpr int kDbReconnectMs = 3000;
     static constexpr int kExtReconnectMs = 1000;
+    static constexpr int kReloadRetryMs = 5000;
     static constexpr int kConnectTimeoutSeconds = 1;
     // Units of a statement that fit in a 65536-byte request.
     static constexpr int kMaxStatementUnits = 32745;
@@ -55,10 +70,12 @@ public:
     explicit LNetWork(QObject *parent = nullptr);
     ~LNetWork() override;
 
-    // Re-reads the server list, then resets every entry of every listed server:
-    // its socket is closed and its reconnect worker stopped and deleted. False
-    // when the server list could not be read (no reply, a status other than 0 or
-    // a malformed reply); the listed servers are then none.
+    // Re-reads the server list, then gives every listed server fresh entries:
+    // the old entries' sockets are closed and their reconnect workers stopped
+    // and deleted (entries of servers no longer listed go too). False when the
+    // server list could not be read (no reply, a status other than 0 or a
+    // malformed reply): the listed servers are then none, no entry changes, and
+    // the load is tried again in the background until it succeeds.
     bool reload();
 
     QString serverName() const;
@@ -98,30 +115,46 @@ public:
 
     // Reconnect intervals for the whole process; 0 restores the defaults.
     static void setReconnectIntervalsForTest(int dbMs, int extMs);
+    // The interval between reloads after a failed one; 0 restores the default.
+    static void setReloadRetryIntervalForTest(int ms);
 
 private slots:
     void _onServerListChange();
 
 private:
     friend class LNetWorkTh;
+    friend class LNetWorkReloadTh;
 
-    using EntryMap = QMap<QString, LNetWorkEntry>;
+    using EntryPtr = std::shared_ptr<LNetWorkEntry>;
+    using EntryMap = QMap<QString, EntryPtr>;
     struct Channel
     {
-        std::mutex lock;
+        std::mutex lock; // the maps; never held across an exchange
         std::array<EntryMap, 4> maps; // vservice, vdiskless, vgamemgr, vsafecenter
     };
 
     int send(int channel, const QString &server, int serviceId, const char *packet, int length, char *reply);
+    // One request on an entry whose lock the caller holds.
+    int sendOn(LNetWorkEntry &entry, int channel, const QString &server, int serviceId, const char *packet,
+               int length, char *reply);
     int connectOn(int channel, const QString &server, int serviceId);
-    static EntryMap *entryMap(Channel &channel, int serviceId);
+    static int mapIndex(int serviceId);
+    EntryPtr findEntry(int channel, int serviceId, const QString &server);
     // Called by a reconnect worker with its new socket.
     void storeReconnected(LNetWorkTh *worker, int socket);
-    // Closes the channel's sockets and takes its workers out; resetServers: only
-    // those servers' entries, made when missing, and set usable.
-    QVector<LNetWorkTh *> resetChannel(int channel, const QStringList *resetServers);
+    // Swaps the channel's maps for fresh entries of these servers (none when
+    // null) and retires the old ones: sockets closed once their exchange
+    // ended, workers taken out.
+    QVector<LNetWorkTh *> resetChannel(int channel, const QStringList *servers);
     static void stopWorkers(const QVector<LNetWorkTh *> &workers);
+    // reload() without the retry, under the reload lock.
+    bool reloadOnce();
+    void scheduleReloadRetry();
+    void pauseReloadRetry();
+    // For good: no retry is scheduled after this.
+    void endReloadRetry();
 
+    std::mutex m_reloadLock;
     std::array<Channel, 2> m_channels;
 
     mutable std::mutex m_listLock; // the three below
@@ -131,4 +164,9 @@ private:
 
     static std::atomic<int> s_dbReconnectMs;
     static std::atomic<int> s_extReconnectMs;
+    static std::atomic<int> s_reloadRetryMs;
+
+    std::mutex m_retryLock; // the worker below
+    LNetWorkReloadTh *m_reloadRetry = nullptr;
+    bool m_closing = false;
 };

@@ -56,22 +56,52 @@ LThObj::~LThObj()
 
 void LThObj::start()
 {
-    m_state.store(Run);
+    setState(Run);
     m_quit.store(false);
     if (!m_thread)
         return;
-    std::lock_guard<std::mutex> lock(m_mutex);
-    if (!m_thread->isRunning()) {
-        m_thread->setObjectName(platform::threadName(threadName()));
-        m_loopActive = true;
-        m_threadRunning = true;
-        m_thread->start();
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (m_loopActive)
+            return;
+        if (!m_thread->isRunning()) {
+            startLoopThread();
+            return;
+        }
     }
+    // The loop left by itself (doWork gave false, or a cancel) and its thread
+    // idles in Qt's event loop: end that thread and start it anew, or the state
+    // would say run while nothing runs. Never from the worker's own thread,
+    // which cannot wait for its own end.
+    if (QThread::currentThread() == m_thread)
+        return;
+    m_thread->quit();
+    waitThread(m_thread, m_threadRunning, -1); // leaving an idle event loop takes no time
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (!m_loopActive && !m_thread->isRunning())
+        startLoopThread();
+}
+
+void LThObj::startLoopThread()
+{
+    m_thread->setObjectName(platform::threadName(threadName()));
+    m_loopActive = true;
+    m_threadRunning = true;
+    m_thread->start();
 }
 
 void LThObj::pause()
 {
-    m_state.store(Pause);
+    setState(Pause);
+}
+
+void LThObj::setState(int state)
+{
+    // Under the lock: a loop that waits for a new order with an interval of 0
+    // must not miss it.
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_state.store(state);
+    m_wake.notify_all();
 }
 
 void LThObj::startPretreatment()
@@ -90,7 +120,7 @@ void LThObj::startPretreatment()
 
 int LThObj::cancel()
 {
-    m_state.store(Cancel);
+    setState(Cancel);
     if (!m_thread || !m_thread->isRunning())
         return safeErrorCode();
     return 0;
@@ -120,7 +150,9 @@ int LThObj::errorCode()
 
 void LThObj::setInterval(int ms)
 {
+    std::lock_guard<std::mutex> lock(m_mutex);
     m_interval.store(ms);
+    m_wake.notify_all();
 }
 
 int LThObj::interval() const
@@ -187,11 +219,16 @@ void LThObj::_thFunc()
             m_pausedAck.store(false);
             bool goOn = true;
             QString text = resultText();
-            try {
-                goOn = doWork(&m_first, &m_second, &text);
-            } catch (...) {
-                // A failed pass: the next may succeed, as after a failed exchange.
-                text = exceptionText();
+            {
+                // A pretreatment that took a stale pause acknowledgement for a
+                // pause holds this: its load never runs beside a pass.
+                std::lock_guard<std::mutex> pass(m_passLock);
+                try {
+                    goOn = doWork(&m_first, &m_second, &text);
+                } catch (...) {
+                    // A failed pass: the next may succeed, as after a failed exchange.
+                    text = exceptionText();
+                }
             }
             setResultText(text);
             if (!goOn) {
@@ -211,21 +248,28 @@ void LThObj::_thFunc()
             emit _canceled(safeErrorCode());
             break;
         }
-        if (!sleepInterval())
+        if (!sleepInterval(state))
             break;
     }
     loopLeft();
 }
 
-bool LThObj::sleepInterval()
+bool LThObj::sleepInterval(int stateSeen)
 {
-    const int ms = m_interval.load();
-    if (ms <= 0) {
-        std::this_thread::yield();
-        return !m_quit.load();
-    }
     std::unique_lock<std::mutex> lock(m_mutex);
-    m_wake.wait_for(lock, std::chrono::milliseconds(ms), [this] { return m_quit.load(); });
+    const int ms = m_interval.load();
+    if (ms > 0) {
+        m_wake.wait_for(lock, std::chrono::milliseconds(ms), [this] { return m_quit.load(); });
+    } else if (stateSeen == Run) {
+        // Passes back to back, as asked.
+        lock.unlock();
+        std::this_thread::yield();
+    } else {
+        // Held without an interval: nothing happens until the next order.
+        m_wake.wait(lock, [this, stateSeen] {
+            return m_quit.load() || m_state.load() != stateSeen || m_interval.load() > 0;
+        });
+    }
     return !m_quit.load();
 }
 
@@ -239,10 +283,15 @@ void LThObj::runPretreatment()
         if (!m_pretreatmentAbort.load()) {
             int code = kExceptionCode;
             QString text = resultText();
-            try {
-                code = result(&text);
-            } catch (...) {
-                text = exceptionText();
+            {
+                // The acknowledgement may be stale (the owner resumed the passes
+                // since): a pass that begins now waits for the load.
+                std::lock_guard<std::mutex> pass(m_passLock);
+                try {
+                    code = result(&text);
+                } catch (...) {
+                    text = exceptionText();
+                }
             }
             setResultText(text);
             emit _pretreatment(code);

@@ -36,7 +36,8 @@ public:
     explicit LThObj(QObject *parent = nullptr);
     ~LThObj() override;
 
-    // State run; starts the worker thread (and with it the loop) unless it runs.
+    // State run; starts the worker thread (and with it the loop) unless the loop
+    // runs. A loop that left by itself (doWork false, cancel) runs anew.
     virtual void start();
     virtual void pause();
     // Starts the pretreatment thread unless it runs.
@@ -45,7 +46,7 @@ public:
     // the code comes back at once (errorCode()); otherwise the loop emits it with
     // _canceled and this returns 0.
     virtual int cancel();
-    // One pass; false ends the loop (state idle) for good. An exception counts as
+    // One pass; false ends the loop (state idle) until the next start(). An exception counts as
     // a failed pass that may succeed later: its text goes to the result text and
     // the loop goes on.
     virtual bool doWork(int *first, int *second, QString *resultText);
@@ -54,6 +55,8 @@ public:
     virtual int result(QString *resultText);
     virtual int errorCode();
 
+    // Milliseconds of sleep after each pass. With 0 the passes follow each other
+    // at once, and a paused worker waits for its next order without polling.
     void setInterval(int ms);
     int interval() const;
 
@@ -98,8 +101,12 @@ private:
     void setResultText(const QString &text);
     friend class LThPretreatment;
 
-    // Sleeps ms unless stop() wakes it earlier; false when the loop must leave.
-    bool sleepInterval();
+    // Sleeps the interval unless stop() wakes it earlier; false when the loop
+    // must leave. Without an interval a held loop waits for a change of state.
+    bool sleepInterval(int stateSeen);
+    void setState(int state);
+    // Under m_mutex.
+    void startLoopThread();
     // Pretreatment side: waits up to ms for the pause acknowledgement or an abort.
     void waitForAcknowledgement(int ms);
     void runPretreatment();
@@ -125,6 +132,9 @@ private:
     // Passes work on a copy; the text is published under its own lock.
     QString m_resultText;
     mutable std::mutex m_textMutex;
+
+    // Held by a pass and by the pretreatment's load, so that they never overlap.
+    std::mutex m_passLock;
 
     // Wakes sleeps and tells stop() when the loop has left.
     mutable std::mutex m_mutex;

@@ -12,6 +12,11 @@ int NetWorkWaitReady(int timeoutMs)
     return NetWorkMgr::Instance().WaitReady(timeoutMs);
 }
 
+int NetWorkWaitConsoleReady(int timeoutMs)
+{
+    return NetWorkMgr::Instance().WaitConsoleReady(timeoutMs);
+}
+
 void NetWorkUninit()
 {
     NetWorkMgr::Instance().Uninit();

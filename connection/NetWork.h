@@ -13,7 +13,12 @@ int NetWorkInit();
 // 0 once the manager has done its first pass (or its first tick after a failed
 // list read); 258 when the time ran out; -1 when not started.
 int NetWorkWaitReady(int timeoutMs);
-// Stops the manager's thread; the server list and the links stay.
+// The same once the console server's links have been made (or tried): every
+// pass makes them before any other server's, so other servers, however many
+// drop their connection attempts, never hold up a login.
+int NetWorkWaitConsoleReady(int timeoutMs);
+// Stops the manager's thread and closes every link; the server list is
+// forgotten (a failed login leaves nothing that the next one could reach).
 void NetWorkUninit();
 
 // One request and reply over the pooled link of (server, service) on the service's

@@ -3,6 +3,7 @@
 #include "CLogger.h"
 #include "PacketHeader.h"
 #include "SocketPrimitives.h"
+#include "platform/IPv4.h"
 #include "platform/Socket.h"
 
 #include <QtEndian>
@@ -12,14 +13,6 @@ namespace {
 constexpr int kLengthOffset = 4;
 
 std::atomic<int> g_keepaliveMs{NetWorkImp::kDefaultKeepaliveMs};
-
-QString dottedAddress(quint32 address)
-{
-    if (address == 0)
-        return QString();
-    return QString::asprintf("%u.%u.%u.%u", address & 0xFFu, (address >> 8) & 0xFFu,
-                             (address >> 16) & 0xFFu, (address >> 24) & 0xFFu);
-}
 
 } // namespace
 
@@ -73,9 +66,9 @@ bool NetWorkImp::Connect(const QString &serverName, quint32 address, quint16 por
     SetThreadName(QStringLiteral("ka%1 %2").arg(qFromBigEndian(portNet)).arg(serverName));
     Start();
 
-    liblog::CLogger::Log(liblog::g_logger, liblog::Info,
+    liblog::CLogger::Log(liblog::Info,
                          QStringLiteral("start connect server[%1] [%2:%3] success.")
-                             .arg(serverName, dottedAddress(address))
+                             .arg(serverName, platform::formatIPv4(address, platform::ZeroAddress::Empty))
                              .arg(qFromBigEndian(portNet)));
     return true;
 }
@@ -121,7 +114,7 @@ int NetWorkImp::PickSocket()
 }
 
 bool NetWorkImp::exchange(Connection &connection, const char *request, int length, char *reply,
-                          int capacity, bool keepalive)
+                          int capacity, bool keepalive, ReplyCheck check)
 {
     std::lock_guard<std::mutex> lock(connection.exchange);
     // Closed by another exchange after our pick: its descriptor may belong to
@@ -130,7 +123,9 @@ bool NetWorkImp::exchange(Connection &connection, const char *request, int lengt
         return false;
     const int r = SendRecvPacket(connection.fd, request, length, reply, capacity, kLengthOffset);
     const bool ok = r == 0
-        && (!keepalive || EchoesFirst24(request, std::size_t(length), reply, std::size_t(capacity)));
+        && (!keepalive || EchoesFirst24(request, std::size_t(length), reply, std::size_t(capacity)))
+        && (check != ReplyCheck::Echoed || length < 0
+            || EchoesHeader(request, std::size_t(length), reply, std::size_t(capacity)));
     if (!ok) {
         std::lock_guard<std::mutex> fdLock(connection.fdLock);
         CloseSocket(&connection.fd);
@@ -139,13 +134,13 @@ bool NetWorkImp::exchange(Connection &connection, const char *request, int lengt
     return ok;
 }
 
-int NetWorkImp::Request(const char *request, int length, char *reply, int capacity)
+int NetWorkImp::Request(const char *request, int length, char *reply, int capacity, ReplyCheck check)
 {
     int slot = -1;
     const ConnectionPtr connection = pick(&slot);
     if (!connection)
         return -1;
-    return exchange(*connection, request, length, reply, capacity, false) ? 0 : -2;
+    return exchange(*connection, request, length, reply, capacity, false, check) ? 0 : -2;
 }
 
 bool NetWorkImp::OnTimer()
@@ -156,7 +151,7 @@ bool NetWorkImp::OnTimer()
         return false;
     std::array<char, kKeepaliveSize> reply{};
     exchange(*connection, m_keepaliveRequest.data(), int(kKeepaliveSize), reply.data(),
-             int(kKeepaliveSize), true);
+             int(kKeepaliveSize), true, ReplyCheck::None);
     return true;
 }
 

@@ -32,10 +32,17 @@ public:
                  quint32 keepaliveCommand, quint8 service, quint8 connectionCount,
                  const std::atomic<bool> *cancel = nullptr);
 
+    // What a reply must do besides arriving whole.
+    enum class ReplyCheck {
+        None,   // nothing: whether it answers the request is the caller's judgement
+        Echoed, // repeat the request's magic, command, flag and version
+    };
+
     // One exchange on the next connection of the turn. 0 done; -1 no live
-    // connection; -2 the exchange failed (that connection is closed). Whether the
-    // reply answers the request is the caller's judgement.
-    int Request(const char *request, int length, char *reply, int capacity);
+    // connection; -2 the exchange failed or the reply failed the check (that
+    // connection is closed: what follows on it would belong to no request).
+    int Request(const char *request, int length, char *reply, int capacity,
+                ReplyCheck check = ReplyCheck::None);
 
     // The slot of the next turn, or -1 when the pool is exhausted.
     int PickSocket();
@@ -73,9 +80,10 @@ private:
 
     ConnectionPtr pick(int *slot);
     // Runs one exchange on the connection; false when it failed (and closed it).
-    // A keepalive also fails when the reply's first 24 bytes differ from the request's.
+    // A keepalive also fails when the reply's first 24 bytes differ from the
+    // request's, a checked request when the reply does not echo it.
     bool exchange(Connection &connection, const char *request, int length, char *reply,
-                  int capacity, bool keepalive);
+                  int capacity, bool keepalive, ReplyCheck check);
     void wakeAll();
 
     quint32 m_address = 0;

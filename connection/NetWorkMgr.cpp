@@ -7,6 +7,7 @@
 #include "SocketPrimitives.h"
 #include "SqlPacket.h"
 #include "platform/Event.h"
+#include "platform/IPv4.h"
 #include "platform/Socket.h"
 
 #include <QtEndian>
@@ -22,19 +23,6 @@ const quint8 kEveryServer[] = {quint8(ServiceId::VService), quint8(ServiceId::VG
 
 std::atomic<int> g_tickMs{NetWorkMgr::kDefaultTickMs};
 std::atomic<int> g_listMaxAgeMs{NetWorkMgr::kDefaultListMaxAgeMs};
-
-QString dottedAddress(quint32 address)
-{
-    if (address == 0)
-        return QString();
-    return QString::asprintf("%u.%u.%u.%u", address & 0xFFu, (address >> 8) & 0xFFu,
-                             (address >> 16) & 0xFFu, (address >> 24) & 0xFFu);
-}
-
-quint32 parseAddress(const QString &text)
-{
-    return platform::parseIPv4(text.toLocal8Bit().constData());
-}
 
 } // namespace
 
@@ -66,7 +54,7 @@ int NetWorkMgr::Init()
         return -2;
     ResolveSRWLockApi();
     m_consolePort = qToBigEndian(ServicePort(ReadConfigInt(ConfigKey::VServiceDbPort)));
-    m_consoleAddress = parseAddress(ReadConfigString(ConfigKey::ServerIp, kConfigTextUnits));
+    m_consoleAddress = platform::parseIPv4(ReadConfigString(ConfigKey::ServerIp, kConfigTextUnits));
     m_stopping.store(false);
     closeConsole(); // a link left from an earlier run is never leaked
     if (!openConsole())
@@ -75,11 +63,10 @@ int NetWorkMgr::Init()
     {
         std::lock_guard<std::mutex> lock(m_eventLock);
         m_readyEvent = std::make_shared<platform::Event>(true, false);
+        m_consoleReadyEvent = std::make_shared<platform::Event>(true, false);
         m_refreshEvent = std::make_shared<platform::Event>(false, false);
     }
-    liblog::g_logger = nullptr;
-    m_logger = std::make_unique<liblog::CLogger>(QStringLiteral("vconsole"), kLogKeepDays);
-    liblog::g_logger = m_logger.get();
+    liblog::setProcessLogger(std::make_shared<liblog::CLogger>(QStringLiteral("vconsole"), kLogKeepDays));
     m_connectionCount = quint8(ReadConfigInt(ConfigKey::ConnectionNum) & 0xFF);
     m_consoleRequest.assign(kBufferSize, 0);
     m_consoleReply.assign(kBufferSize, 0);
@@ -97,10 +84,20 @@ int NetWorkMgr::Init()
 
 int NetWorkMgr::WaitReady(int timeoutMs)
 {
+    return waitFor(&NetWorkMgr::m_readyEvent, timeoutMs);
+}
+
+int NetWorkMgr::WaitConsoleReady(int timeoutMs)
+{
+    return waitFor(&NetWorkMgr::m_consoleReadyEvent, timeoutMs);
+}
+
+int NetWorkMgr::waitFor(std::shared_ptr<platform::Event> NetWorkMgr::*event, int timeoutMs)
+{
     std::shared_ptr<platform::Event> ready;
     {
         std::lock_guard<std::mutex> lock(m_eventLock);
-        ready = m_readyEvent;
+        ready = this->*event;
     }
     if (!ready)
         return kWaitFailed;
@@ -125,14 +122,16 @@ void NetWorkMgr::Uninit()
     {
         std::lock_guard<std::mutex> lock(m_eventLock);
         m_readyEvent.reset();
+        m_consoleReadyEvent.reset();
     }
-    liblog::g_logger = nullptr;
-    m_logger.reset();
+    // Nothing of this run serves the next: its links and list may belong to
+    // another cafe whose servers carry the same names.
+    forgetServers();
+    liblog::setProcessLogger(nullptr);
 }
 
-void NetWorkMgr::ResetForTest()
+void NetWorkMgr::forgetServers()
 {
-    Uninit();
     releaseLinks(m_db);
     releaseLinks(m_extern);
     ServerList old;
@@ -142,7 +141,13 @@ void NetWorkMgr::ResetForTest()
     }
     m_failedTargets.clear();
     m_consoleServerName.clear();
+    m_consoleIp = platform::kAddressNone;
     m_listAge = -1;
+}
+
+void NetWorkMgr::ResetForTest()
+{
+    Uninit();
     std::lock_guard<std::mutex> lock(m_eventLock);
     m_refreshEvent.reset();
 }
@@ -184,7 +189,8 @@ int NetWorkMgr::request(Links &links, const QString &server, quint8 service, con
     }
     if (!link)
         return -1;
-    const int r = link->Request(request, length, reply, capacity);
+    // A reply that answers another request closes its connection there.
+    const int r = link->Request(request, length, reply, capacity, NetWorkImp::ReplyCheck::Echoed);
     if (r == -1)
         return -1;
     if (r != 0 || length < 0)
@@ -214,8 +220,11 @@ bool NetWorkMgr::OnStart()
         if (ParseServerList() != 0)
             return true; // the first tick reads again (age -1)
         FindConsoleServer();
-        RefreshConnections(m_db, PortKind::DbtPort);
-        RefreshConnections(m_extern, PortKind::ExterntPort);
+        // The login waits for the console server's links alone: they come
+        // first, and the run is ready before any other server is tried.
+        refreshBothKinds(Servers::Console);
+        setConsoleReady();
+        refreshBothKinds(Servers::Others);
         m_listAge = 0;
         setReady();
     } catch (const std::exception &) {
@@ -241,13 +250,21 @@ bool NetWorkMgr::OnTimer()
             m_listAge = 0;
         }
         consoleKeepalive();
-        RefreshConnections(m_db, PortKind::DbtPort);
-        RefreshConnections(m_extern, PortKind::ExterntPort);
+        refreshBothKinds(Servers::Console);
+        setConsoleReady();
+        refreshBothKinds(Servers::Others);
         setReady();
     } catch (const std::exception &) {
         // a failed tick is retried at the next one
     }
     return true;
+}
+
+void NetWorkMgr::setConsoleReady()
+{
+    std::lock_guard<std::mutex> lock(m_eventLock);
+    if (m_consoleReadyEvent)
+        m_consoleReadyEvent->set();
 }
 
 void NetWorkMgr::setReady()
@@ -317,7 +334,8 @@ int NetWorkMgr::ParseServerList()
 bool NetWorkMgr::FindConsoleServer()
 {
     const quint32 console =
-        parseAddress(ReadConfigString(ConfigKey::ServerIp, kConfigTextUnits, QString()));
+        platform::parseIPv4(ReadConfigString(ConfigKey::ServerIp, kConfigTextUnits, QString()));
+    m_consoleIp = console;
     LockGuard guard(m_listLock, true);
     for (const auto &server : m_serverList) {
         for (const ServerAddress &address : server.second) {
@@ -330,32 +348,59 @@ bool NetWorkMgr::FindConsoleServer()
     return false;
 }
 
+void NetWorkMgr::refreshBothKinds(Servers which)
+{
+    refreshLinks(m_db, PortKind::DbtPort, which);
+    refreshLinks(m_extern, PortKind::ExterntPort, which);
+}
+
+bool NetWorkMgr::carriesConsoleAddress(const QString &server) const
+{
+    // Every server that carries the configured address: the request object may
+    // take another of them than FindConsoleServer does.
+    if (server == m_consoleServerName)
+        return true;
+    const auto found = m_serverList.find(server);
+    if (found == m_serverList.end())
+        return false;
+    ServerAddress probe;
+    probe.ip = m_consoleIp;
+    return found->second.count(probe) != 0;
+}
+
 void NetWorkMgr::RefreshConnections(Links &links, PortKind kind)
+{
+    refreshLinks(links, kind, Servers::Console);
+    refreshLinks(links, kind, Servers::Others);
+}
+
+void NetWorkMgr::refreshLinks(Links &links, PortKind kind, Servers which)
 {
     LockGuard listGuard(m_listLock, true);
     // This thread is the only writer of the link maps: it reads them without their lock.
     for (auto it = links.map.begin(); it != links.map.end();) {
-        if (m_stopping.load())
-            return;
-        if (m_serverList.count(it->first) == 0) {
-            ServiceMap gone;
-            {
-                LockGuard guard(links.lock, false);
-                gone.swap(it->second);
-                it = links.map.erase(it);
-            }
-            continue; // gone's links close here, outside the map lock
+        if (m_serverList.count(it->first) != 0) {
+            ++it;
+            continue;
         }
-        refreshServer(links, it->second, it->first, kind);
-        ++it;
+        ServiceMap gone;
+        {
+            LockGuard guard(links.lock, false);
+            gone.swap(it->second);
+            it = links.map.erase(it);
+        }
+        // gone's links close here, outside the map lock
     }
     for (const auto &server : m_serverList) {
         if (m_stopping.load())
             return;
-        if (links.map.count(server.first) != 0)
+        if (carriesConsoleAddress(server.first) != (which == Servers::Console))
             continue;
         ServiceMap *services = nullptr;
-        {
+        const auto found = links.map.find(server.first);
+        if (found != links.map.end()) {
+            services = &found->second;
+        } else {
             LockGuard guard(links.lock, false);
             services = &links.map[server.first];
         }
@@ -377,7 +422,9 @@ void NetWorkMgr::RefreshService(Links &links, ServiceMap &services, const QStrin
 {
     const auto it = services.find(service);
     if (it != services.end()) {
-        if (it->second->LiveCount() != 0)
+        // A link is known by its server's name and its address: a server listed
+        // at other addresses now gets new links.
+        if (it->second->LiveCount() != 0 && isListedAddress(server, it->second->Address()))
             return;
         std::shared_ptr<NetWorkImp> exhausted;
         {
@@ -393,6 +440,16 @@ void NetWorkMgr::RefreshService(Links &links, ServiceMap &services, const QStrin
     services[service] = std::move(link);
 }
 
+bool NetWorkMgr::isListedAddress(const QString &server, quint32 address) const
+{
+    const auto found = m_serverList.find(server);
+    if (found == m_serverList.end())
+        return false;
+    ServerAddress probe;
+    probe.ip = address;
+    return found->second.count(probe) != 0;
+}
+
 std::shared_ptr<NetWorkImp> NetWorkMgr::ConnectService(const QString &server, quint8 service,
                                                        PortKind kind)
 {
@@ -406,8 +463,8 @@ std::shared_ptr<NetWorkImp> NetWorkMgr::ConnectService(const QString &server, qu
         if (!info)
             continue;
         auto link = std::make_shared<NetWorkImp>();
-        const quint16 port = ServicePort(ReadConfigInt(info->section, info->key, int(info->defaultPort)));
-        const QString addressText = dottedAddress(address.ip);
+        const quint16 port = ServicePort(ReadConfigInt(info->portKey));
+        const QString addressText = platform::formatIPv4(address.ip, platform::ZeroAddress::Empty);
         const QString target = QStringLiteral("[%1][%2:%3]").arg(server, addressText).arg(port);
         if (link->Connect(server, address.ip, qToBigEndian(port), info->keepaliveCommand, service,
                           m_connectionCount, &m_stopping)) {
@@ -417,7 +474,7 @@ std::shared_ptr<NetWorkImp> NetWorkMgr::ConnectService(const QString &server, qu
         if (m_stopping.load())
             break; // cut short, not a failure of the server
         if (m_failedTargets.insert(target).second) {
-            liblog::CLogger::Log(liblog::g_logger, liblog::Error,
+            liblog::CLogger::Log(liblog::Error,
                                  QStringLiteral("start connect server[%1] [%2:%3] fail.")
                                      .arg(server, addressText)
                                      .arg(port));

@@ -4,6 +4,7 @@
 #include "ServerList.h"
 #include "ServiceTable.h"
 #include "ThreadEx.h"
+#include "platform/IPv4.h"
 
 #include <QString>
 #include <QtGlobal>
@@ -19,10 +20,6 @@ class NetWorkImp;
 
 namespace platform {
 class Event;
-}
-
-namespace liblog {
-class CLogger;
 }
 
 // Owner of the pooled service links. Keeps a link of its own to the console
@@ -52,8 +49,12 @@ public:
     int Init();
     // 0 once the manager has done a pass; kWaitTimeout; kWaitFailed before Init / after Uninit.
     int WaitReady(int timeoutMs);
-    // Stops the thread within a few seconds even while a server is silent. The
-    // server list and the links stay; the console link is closed.
+    // The same once the links of the server that carries the console address
+    // have been made (they come first in every pass); the login waits for no more.
+    int WaitConsoleReady(int timeoutMs);
+    // Stops the thread within a few seconds even while a server is silent, and
+    // closes the console link and every pooled link; the server list and the
+    // console server's name are forgotten, so that the next run starts afresh.
     void Uninit();
 
     // 0 the reply echoes the request (magic, command, flag, version) and fits the
@@ -71,7 +72,8 @@ public:
     // Tick interval and the list age (ms) above which a tick reads the list again,
     // for managers started from now on; 0 or less restores the default.
     static void SetTimingForTest(int tickMs, int listMaxAgeMs);
-    // Stops, then forgets list, links, console server and failed targets.
+    // Stops (forgetting list, links, console server and failed targets), then
+    // drops the refresh event too.
     void ResetForTest();
 
 protected:
@@ -91,6 +93,7 @@ private:
     bool QueryServerList(char *reply);
     int ParseServerList();
     bool FindConsoleServer();
+    // Every listed server's links of one port kind, the console server's first.
     void RefreshConnections(Links &links, PortKind kind);
     void RefreshService(Links &links, ServiceMap &services, const QString &server, quint8 service,
                         PortKind kind);
@@ -101,7 +104,17 @@ private:
     void consoleKeepalive();
     void refreshServer(Links &links, ServiceMap &services, const QString &server, PortKind kind);
     void setReady();
+    void setConsoleReady();
+    int waitFor(std::shared_ptr<platform::Event> NetWorkMgr::*event, int timeoutMs);
     void releaseLinks(Links &links);
+    // Which servers a refresh visits: those that carry the console address, or the rest.
+    enum class Servers { Console, Others };
+    void refreshLinks(Links &links, PortKind kind, Servers which);
+    void refreshBothKinds(Servers which);
+    bool carriesConsoleAddress(const QString &server) const; // list lock held
+    void forgetServers();
+    // Whether the server is listed at this address (list lock held by the caller).
+    bool isListedAddress(const QString &server, quint32 address) const;
 
     Links m_extern;
     Links m_db;
@@ -120,12 +133,13 @@ private:
 
     mutable std::mutex m_eventLock;
     std::shared_ptr<platform::Event> m_readyEvent;
+    std::shared_ptr<platform::Event> m_consoleReadyEvent;
     std::shared_ptr<platform::Event> m_refreshEvent;
 
-    std::unique_ptr<liblog::CLogger> m_logger;
     quint8 m_connectionCount = 1;
     std::set<QString> m_failedTargets;
     QString m_consoleServerName;
+    quint32 m_consoleIp = platform::kAddressNone; // serverip as FindConsoleServer read it
 
     bool m_started = false;            // controlling thread only
     std::atomic<bool> m_stopping{false};

@@ -2,6 +2,7 @@
 
 #include "ConfigFile.h"
 #include "NetWork.h"
+#include "platform/IPv4.h"
 
 NetworkAccessManager::NetworkAccessManager(bool worker, QObject *parent)
     : QObject(parent)
@@ -43,11 +44,7 @@ QString NetworkAccessManager::serverName()
     for (const auto &server : list) {
         for (const ServerAddress &address : server.second) {
             // Whole text, case-sensitive, untrimmed; address 0 has no text.
-            const QString text = address.ip == 0
-                ? QString()
-                : QString::asprintf("%u.%u.%u.%u", address.ip & 0xFFu, (address.ip >> 8) & 0xFFu,
-                                    (address.ip >> 16) & 0xFFu, (address.ip >> 24) & 0xFFu);
-            if (text == console) {
+            if (platform::formatIPv4(address.ip, platform::ZeroAddress::Empty) == console) {
                 m_serverName = server.first; // a later server by name wins
                 break;
             }

@@ -1,25 +1,34 @@
 #include "ServiceTable.h"
 
+#include "ConfigFile.h"
+
 namespace {
-const QString kExtern = QStringLiteral("externtport");
-const QString kDb = QStringLiteral("dbtport");
+
+ServiceInfo row(ConfigKey portKey, quint32 keepaliveCommand)
+{
+    const ConfigKeyInfo &setting = configKeyInfo(portKey);
+    return {quint32(setting.defaultNumber), keepaliveCommand, QString(setting.section), QString(setting.key),
+            portKey};
+}
 
 std::map<quint16, ServiceInfo> makeTable()
 {
     const auto key = [](ServiceId s, PortKind k) { return ServiceKey(s, k); };
     using S = ServiceId;
     using P = PortKind;
+    using C = ConfigKey;
     return {
-        {key(S::VService, P::DbtPort), {8001, 0x101, QStringLiteral("vservice"), kDb}},
-        {key(S::VGameMgr, P::DbtPort), {7001, 0x101, QStringLiteral("vgamemgr"), kDb}},
-        {key(S::VDiskless, P::DbtPort), {6001, 0x101, QStringLiteral("vdiskless"), kDb}},
-        {key(S::VSafeCenter, P::DbtPort), {9401, 0x101, QStringLiteral("vsafecenter"), kDb}},
-        {key(S::VService, P::ExterntPort), {8000, 0, QStringLiteral("vservice"), kExtern}},
-        {key(S::VGameMgr, P::ExterntPort), {7000, 1, QStringLiteral("vgamemgr"), kExtern}},
-        {key(S::VDiskless, P::ExterntPort), {6000, 1, QStringLiteral("vdiskless"), kExtern}},
-        {key(S::VSafeCenter, P::ExterntPort), {9400, 1, QStringLiteral("vsafecenter"), kExtern}},
+        {key(S::VService, P::DbtPort), row(C::VServiceDbPort, 0x101)},
+        {key(S::VGameMgr, P::DbtPort), row(C::VGameMgrDbPort, 0x101)},
+        {key(S::VDiskless, P::DbtPort), row(C::VDisklessDbPort, 0x101)},
+        {key(S::VSafeCenter, P::DbtPort), row(C::VSafeCenterDbPort, 0x101)},
+        {key(S::VService, P::ExterntPort), row(C::VServiceExternPort, 0)},
+        {key(S::VGameMgr, P::ExterntPort), row(C::VGameMgrExternPort, 1)},
+        {key(S::VDiskless, P::ExterntPort), row(C::VDisklessExternPort, 1)},
+        {key(S::VSafeCenter, P::ExterntPort), row(C::VSafeCenterExternPort, 1)},
     };
 }
+
 } // namespace
 
 const std::map<quint16, ServiceInfo> g_serviceTable = makeTable();
@@ -33,6 +42,14 @@ const ServiceInfo *FindServiceInfo(quint16 key)
 const ServiceInfo *FindServiceInfo(ServiceId service, PortKind kind)
 {
     return FindServiceInfo(ServiceKey(service, kind));
+}
+
+int ConfiguredServicePort(int serviceId, PortKind kind)
+{
+    if (serviceId < 0 || serviceId > 0xFF)
+        return 0;
+    const ServiceInfo *info = FindServiceInfo(ServiceId(serviceId), kind);
+    return info ? ReadConfigInt(info->portKey) : 0;
 }
 
 quint16 ServicePort(int configuredValue)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ConfigKeys.h"
+
 #include <QString>
 #include <QtGlobal>
 
@@ -20,12 +22,15 @@ enum class PortKind : quint8 {
     DbtPort = 2,
 };
 
+// A row's section, key name and default port are those of its port key in the
+// settings table (ConfigKeys), the one place the port defaults are written.
 struct ServiceInfo
 {
     quint32 defaultPort;
     quint32 keepaliveCommand;
     QString section;
     QString key;
+    ConfigKey portKey;
 };
 
 constexpr quint16 ServiceKey(ServiceId service, PortKind kind)
@@ -40,6 +45,11 @@ extern const std::map<quint16, ServiceInfo> g_serviceTable;
 // nullptr when the pair is not in the table.
 const ServiceInfo *FindServiceInfo(quint16 key);
 const ServiceInfo *FindServiceInfo(ServiceId service, PortKind kind);
+
+// The configured port of (service, kind) from config.ini, read at each call
+// (the row's default when missing), as its int value; 0 for a pair that is
+// not in the table.
+int ConfiguredServicePort(int serviceId, PortKind kind);
 
 // The port a link uses: the configured value's low 16 bits.
 quint16 ServicePort(int configuredValue);

@@ -1,5 +1,6 @@
 #include "SocketPrimitives.h"
 
+#include "platform/IPv4.h"
 #include "platform/LocalAddresses.h"
 #include "platform/Socket.h"
 
@@ -7,8 +8,8 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
 
 namespace {
@@ -47,26 +48,43 @@ int connectTo(quint32 addr, quint16 portNet, qint64 timeoutMs)
     return fd;
 }
 
-// Counts consecutive idle steps of one direction of an exchange.
+using Clock = std::chrono::steady_clock;
+
+// The whole exchange, sending included, ends within this many idle steps
+// however the bytes trickle in (10 s with the default step).
+Clock::time_point exchangeDeadline(int idleSteps)
+{
+    const int steps = std::max(idleSteps, kDefaultIdleSteps);
+    return Clock::now() + std::chrono::milliseconds(qint64(steps) * g_idleStepMs.load());
+}
+
+// Counts consecutive idle steps of one direction of an exchange, within the
+// exchange's overall deadline.
 class IdleCounter
 {
 public:
-    explicit IdleCounter(int limit)
+    IdleCounter(int limit, Clock::time_point deadline)
         : m_limit(std::max(limit, 1))
         , m_stepMs(g_idleStepMs.load())
+        , m_deadline(deadline)
     {
     }
 
     // Waits one step: kReady, kWaitAgain, or the exchange's result.
     int wait(int fd, bool forWriting)
     {
+        const qint64 left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(m_deadline - Clock::now()).count();
+        if (left <= 0)
+            return kSendRecvTimeout;
+        const int stepMs = int(std::min<qint64>(m_stepMs, left));
         int error = 0;
-        const platform::WaitResult r = forWriting ? platform::waitWritable(fd, m_stepMs, &error)
-                                                  : platform::waitReadable(fd, m_stepMs, &error);
+        const platform::WaitResult r = forWriting ? platform::waitWritable(fd, stepMs, &error)
+                                                  : platform::waitReadable(fd, stepMs, &error);
         if (r == platform::WaitResult::Failed)
             return error;
         if (r == platform::WaitResult::TimedOut)
-            return ++m_count >= m_limit ? kSendRecvTimeout : kWaitAgain;
+            return ++m_count >= m_limit || Clock::now() >= m_deadline ? kSendRecvTimeout : kWaitAgain;
         m_count = 0;
         return kReady;
     }
@@ -74,6 +92,7 @@ public:
 private:
     const int m_limit;
     const int m_stepMs;
+    const Clock::time_point m_deadline;
     int m_count = 0;
 };
 
@@ -82,9 +101,9 @@ bool wouldBlock(int error)
     return error == EAGAIN || error == EWOULDBLOCK;
 }
 
-int sendAll(int s, const char *req, int reqLen, int idleSteps)
+int sendAll(int s, const char *req, int reqLen, int idleSteps, Clock::time_point deadline)
 {
-    IdleCounter idle(idleSteps);
+    IdleCounter idle(idleSteps, deadline);
     int sent = 0;
     while (sent < reqLen) {
         int error = 0;
@@ -105,9 +124,10 @@ int sendAll(int s, const char *req, int reqLen, int idleSteps)
     return 0;
 }
 
-int receiveReply(int s, char *reply, int capacity, int lengthOffset, int idleSteps)
+int receiveReply(int s, char *reply, int capacity, int lengthOffset, int idleSteps,
+                 Clock::time_point deadline)
 {
-    IdleCounter idle(idleSteps);
+    IdleCounter idle(idleSteps, deadline);
     const int minLength = lengthOffset == kHeaderLengthOffset ? kHeaderSize : lengthOffset + 4;
     int received = 0;
     int limit = capacity;
@@ -150,8 +170,7 @@ int ConnectHost(const QString &address, quint16 port, int timeoutSeconds)
 {
     if (address.isNull() || port == 0)
         return -1;
-    const QByteArray narrow = address.toLocal8Bit();
-    const quint32 addr = platform::parseIPv4(narrow.constData());
+    const quint32 addr = platform::parseIPv4(address);
     if (addr == platform::kAddressNone)
         return -1;
     return connectTo(addr, qToBigEndian(port), static_cast<qint64>(timeoutSeconds) * 1000);
@@ -171,12 +190,20 @@ int SendRecvPacketEx(int s, const char *req, int reqLen, char *reply, int replyC
     if (lengthOffset < 0 || replyCapacity < lengthOffset || replyCapacity - lengthOffset < 4
         || !reply || (reqLen > 0 && !req))
         return kSendRecvInvalidParameter;
+    const Clock::time_point deadline = exchangeDeadline(idleSeconds);
     if (reqLen > 0) {
-        const int r = sendAll(s, req, reqLen, idleSeconds);
+        const int r = sendAll(s, req, reqLen, idleSeconds, deadline);
         if (r != 0)
             return r;
     }
-    return receiveReply(s, reply, replyCapacity, lengthOffset, idleSeconds);
+    return receiveReply(s, reply, replyCapacity, lengthOffset, idleSeconds, deadline);
+}
+
+int SendPacketEx(int s, const char *req, int reqLen, int idleSeconds)
+{
+    if (reqLen < 0 || (reqLen > 0 && !req))
+        return kSendRecvInvalidParameter;
+    return reqLen > 0 ? sendAll(s, req, reqLen, idleSeconds) : 0;
 }
 
 int SendRecvPacket(int s, const char *req, int reqLen, char *reply, int replyCapacity,
@@ -208,12 +235,10 @@ char16_t *IpToString(quint32 addr, char16_t *buffer, quint32 bufferUnits)
 {
     if (addr == 0 || !buffer || bufferUnits == 0)
         return buffer;
-    char text[16];
-    const int len = std::snprintf(text, sizeof text, "%u.%u.%u.%u", addr & 0xFFu, (addr >> 8) & 0xFFu,
-                                  (addr >> 16) & 0xFFu, (addr >> 24) & 0xFFu);
-    const quint32 n = std::min<quint32>(static_cast<quint32>(len), bufferUnits - 1);
+    const QString text = platform::formatIPv4(addr);
+    const quint32 n = std::min<quint32>(static_cast<quint32>(text.size()), bufferUnits - 1);
     for (quint32 i = 0; i < n; ++i)
-        buffer[i] = static_cast<char16_t>(text[i]);
+        buffer[i] = static_cast<char16_t>(text.at(int(i)).unicode());
     buffer[n] = 0;
     return buffer;
 }

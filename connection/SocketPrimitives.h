@@ -25,13 +25,21 @@ int ConnectHost(const QString &address, quint16 port, int timeoutSeconds);
 int ConnectAddr(quint32 addr, quint16 portNetOrder);
 
 // Sends the request, then reads one reply whose u32 total length sits at
-// lengthOffset, giving up after 10 consecutive idle steps.
+// lengthOffset, giving up after 10 consecutive idle steps, and in any case
+// 10 steps after the exchange began (a peer that trickles its bytes never
+// holds an exchange longer).
 int SendRecvPacket(int s, const char *req, int reqLen, char *reply, int replyCapacity,
                    int lengthOffset);
 
-// As SendRecvPacket with idleSeconds idle steps allowed (0 or 1: one step).
+// As SendRecvPacket with idleSeconds idle steps allowed (0 or 1: one step);
+// the whole exchange gets the larger of idleSeconds and 10 steps.
 int SendRecvPacketEx(int s, const char *req, int reqLen, char *reply, int replyCapacity,
                      int lengthOffset, int idleSeconds);
+
+// Only the sending half: the whole request, with idleSeconds idle steps allowed.
+// Its reply is read later by SendRecvPacketEx without a request (reqLen 0), so
+// that the caller can work while the service prepares the reply.
+int SendPacketEx(int s, const char *req, int reqLen, int idleSeconds);
 
 // Shuts down and closes *s when it holds a socket, then sets it to -1.
 void CloseSocket(int *s);

@@ -95,7 +95,8 @@ int QueryAdRadarLogs(QVector<AdRadarLogRecord> &records)
     int count = 0;
     if (QueryAdRadarLogCount(count) != kOk)
         return kNoReply;
-    return PagedRead(count, [&](quint32 page) { return QueryAdRadarLogPage(records, int(page)); });
+    return PagedRead(
+        count, [&](quint32 page) { return QueryAdRadarLogPage(records, int(page)); }, "QueryAdRadarLogs");
 }
 
 int QueryAdRadarLogPage(QVector<AdRadarLogRecord> &records, int page)

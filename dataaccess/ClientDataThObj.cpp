@@ -6,6 +6,8 @@
 #include "DbServiceManager.h"
 #include "DynamicManager.h"
 
+#include <thread>
+
 ClientDataThObj *ClientDataThObj::instance()
 {
     static ClientDataThObj worker;
@@ -53,19 +55,29 @@ void ClientDataThObj::setStopEvent(platform::Event *event)
 
 bool ClientDataThObj::doWork(int *, int *, QString *resultText)
 {
-    ClientInfoStore::instance()->loadClients();
+    // The paged reads, too, end between two pages once the program ends.
+    platform::Event *stop = m_stopEvent.load();
+    ClientInfoStore::instance()->loadClients(stop);
 
     QString ignored;
     ClientMap table;
-    const int result = QueryClientList(table, resultText ? *resultText : ignored);
+    const int result = QueryClientList(table, resultText ? *resultText : ignored, stop);
     {
         std::lock_guard<std::mutex> lock(m_clientsLock);
         m_clients = table;
     }
 
-    platform::Event *stop = m_stopEvent.load();
+    // The two per-server refreshes ask side by side: a silent server costs the
+    // pass its time-out once, not once for each of them.
+    std::thread onlineMachines([stop] {
+        try {
+            DbServiceManager::instance()->refreshOnlineMachines(stop);
+        } catch (...) {
+            // the pass goes on without fresh online machines
+        }
+    });
     DynamicManager::instance()->refreshClientStatistics(stop);
-    DbServiceManager::instance()->refreshOnlineMachines(stop);
+    onlineMachines.join();
     emit client_flush(result);
 
     int online = 0;

@@ -8,6 +8,7 @@
 #include "connection/NetworkAccessManager.h"
 #include "connection/PacketReader.h"
 #include "connection/SqlPacket.h"
+#include "platform/Event.h"
 
 using namespace clientinforeplies;
 using sqlframe::kOk;
@@ -51,19 +52,23 @@ void ClientInfoStore::loadClientPage(int limit, int offset, ClientInfoMap &table
     });
 }
 
-bool ClientInfoStore::loadClients()
+bool ClientInfoStore::loadClients(platform::Event *stop)
 {
     return sqlframe::GuardedOr(
         "ClientInfoStore::loadClients",
-        [this] {
+        [this, stop] {
             quint32 count = 0;
             if (!clientCount(count))
                 return false;
             ClientInfoMap table;
             // count / 100 + 1 pages: a count that is a multiple of 100 ends with an empty page.
-            const quint32 full = count / sqlframe::kPageRows;
-            for (quint32 i = 0; i <= full; ++i)
-                loadClientPage(int(sqlframe::kPageRows), int(i * sqlframe::kPageRows), table);
+            const auto readPage = [&](quint32 page) {
+                loadClientPage(int(sqlframe::kPageRows), int(page * sqlframe::kPageRows), table);
+                return kOk; // a failed page drops its machines only
+            };
+            if (sqlframe::PagedReadToEmptyPage(count, readPage, "ClientInfoStore::loadClients", stop) < 0
+                || (stop && stop->isSet()))
+                return false;
             m_clients.set(std::move(table));
             return true;
         },

@@ -14,6 +14,10 @@
 class NetworkAccessManager;
 class SqlStatement;
 
+namespace platform {
+class Event;
+}
+
 // The client machines as the console server's diskless service knows them
 // (its tClient), keyed by machine name: whether a machine is known there and
 // its address, the key of the live diskless statistics.
@@ -30,9 +34,10 @@ public:
     // True when the option reply was read.
     bool loadOptions();
     // True when the count was read; the table is then replaced by what the pages
-    // gave (a page without a reply leaves its machines out). False: unchanged,
-    // also when a reply was malformed.
-    bool loadClients();
+    // gave (a page without a reply leaves its machines out; the pages end at one
+    // that holds fewer than 100 rows). False: unchanged, also when a reply was
+    // malformed, the count is beyond any cafe, or stop was set between two pages.
+    bool loadClients(platform::Event *stop = nullptr);
 
     // A copy of the table.
     ClientInfoMap clients() const;

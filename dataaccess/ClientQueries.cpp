@@ -70,20 +70,23 @@ namespace {
 
 // QueryClientHardware without its guard: a broken reply throws on, so that the
 // client list, which reads the hardware as part of its own read, ends with it.
-int ReadClientHardware(PcHardwareMap &hardware, QString &errorText)
+int ReadClientHardware(PcHardwareMap &hardware, QString &errorText, platform::Event *stop)
 {
     int count = 0;
     const int counted = ReadCount(SendServiceSql(hardwarequeries::kInfoCount), count, &errorText);
     if (counted != kOk)
         return counted;
-    return PagedRead(count, [&](quint32 page) {
-        return ReadHardwarePage(SendServiceSql(hardwarequeries::InfoPageStatement(page)), hardware, errorText);
-    });
+    return PagedRead(
+        count,
+        [&](quint32 page) {
+            return ReadHardwarePage(SendServiceSql(hardwarequeries::InfoPageStatement(page)), hardware, errorText);
+        },
+        "QueryClientHardware", stop);
 }
 
 } // namespace
 
-int QueryClientList(ClientMap &clients, QString &errorText)
+int QueryClientList(ClientMap &clients, QString &errorText, platform::Event *stop)
 {
     clients.clear();
     return Guarded("QueryClientList", [&] {
@@ -95,14 +98,16 @@ int QueryClientList(ClientMap &clients, QString &errorText)
             return kOk;
         // Its result is not used, but a broken reply in it ends the list.
         PcHardwareMap hardware;
-        ReadClientHardware(hardware, errorText);
-        return PagedRead(count, [&](quint32 page) { return QueryClientPage(clients, hardware, page, errorText); });
+        ReadClientHardware(hardware, errorText, stop);
+        return PagedRead(
+            count, [&](quint32 page) { return QueryClientPage(clients, hardware, page, errorText); },
+            "QueryClientList", stop);
     });
 }
 
-int QueryClientHardware(PcHardwareMap &hardware, QString &errorText)
+int QueryClientHardware(PcHardwareMap &hardware, QString &errorText, platform::Event *stop)
 {
-    return Guarded("QueryClientHardware", [&] { return ReadClientHardware(hardware, errorText); });
+    return Guarded("QueryClientHardware", [&] { return ReadClientHardware(hardware, errorText, stop); });
 }
 
 int QueryClientPage(ClientMap &clients, const PcHardwareMap &hardware, quint32 page, QString &errorText)

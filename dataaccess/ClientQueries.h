@@ -11,8 +11,13 @@
 #include <QByteArray>
 #include <QString>
 
-int QueryClientList(ClientMap &clients, QString &errorText);
-int QueryClientHardware(PcHardwareMap &hardware, QString &errorText);
+namespace platform {
+class Event;
+}
+
+// stop, when given and set, ends the paged reads between two pages.
+int QueryClientList(ClientMap &clients, QString &errorText, platform::Event *stop = nullptr);
+int QueryClientHardware(PcHardwareMap &hardware, QString &errorText, platform::Event *stop = nullptr);
 int QueryClientPage(ClientMap &clients, const PcHardwareMap &hardware, quint32 page, QString &errorText);
 int QueryClientHardwarePage(PcHardwareMap &hardware, quint32 page, QString &errorText);
 

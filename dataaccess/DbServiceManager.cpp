@@ -69,6 +69,9 @@ bool DbServiceManager::loadClients()
         return false;
     ServiceClientMap clients;
     QString errorText;
+    // A count beyond any cafe keeps the table as it was.
+    if (!sqlframe::CountIsSane(quint64(count), "DbServiceManager::loadClients"))
+        return false;
     sqlframe::PagedRead(count, [&](quint32 page) { return loadClientPage(clients, page, errorText); });
     m_clients.set(std::move(clients));
     return true;
@@ -90,9 +93,12 @@ bool DbServiceManager::loadHardware()
     if (!hardwareCount(count))
         return false;
     PcHdInfoMap hardware;
-    const quint32 full = count / sqlframe::kPageRows;
-    for (quint32 k = 0; k <= full; ++k)
-        loadHardwarePage(int(sqlframe::kPageRows), int(k * sqlframe::kPageRows), hardware);
+    const auto readPage = [&](quint32 page) {
+        loadHardwarePage(int(sqlframe::kPageRows), int(page * sqlframe::kPageRows), hardware);
+        return sqlframe::kOk; // a failed page drops its machines only
+    };
+    if (sqlframe::PagedReadToEmptyPage(count, readPage, "DbServiceManager::loadHardware") < 0)
+        return false;
     m_hardware.set(std::move(hardware));
     return true;
 }

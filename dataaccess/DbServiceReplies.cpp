@@ -4,6 +4,7 @@
 #include "SqlQueryFrame.h"
 
 #include "connection/PacketReader.h"
+#include "platform/IPv4.h"
 #include "vservice/vservice.pb.h"
 
 using namespace sqlframe;
@@ -83,7 +84,7 @@ int ReadAddresses(const QByteArray &reply, QVector<ServerAddressRecord> &address
         a.ip = row.readU32();
         a.loadbalance = row.readU32();
         a.enabled = row.readU32();
-        a.ipText = IpText(a.ip);
+        a.ipText = platform::formatIPv4(a.ip, platform::ZeroAddress::Empty);
         addresses.append(a);
     });
 }
@@ -113,14 +114,6 @@ bool ReadOnlineMachines(const QByteArray &reply, OnlineMap &table)
         table.insert(online->machine, online);
     }
     return true;
-}
-
-QString IpText(quint32 ip)
-{
-    if (ip == 0)
-        return QString();
-    return QString::asprintf("%d.%d.%d.%d", int(ip & 0xFF), int((ip >> 8) & 0xFF), int((ip >> 16) & 0xFF),
-                             int(ip >> 24));
 }
 
 } // namespace dbservicereplies

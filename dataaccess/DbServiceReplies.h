@@ -36,7 +36,4 @@ int ReadOptions(const QByteArray &reply, OptionMap &options, std::size_t valueLi
 // non-zero status.
 bool ReadOnlineMachines(const QByteArray &reply, OnlineMap &table);
 
-// "%d.%d.%d.%d" from the lowest byte; empty for 0.
-QString IpText(quint32 ip);
-
 } // namespace dbservicereplies

@@ -108,13 +108,13 @@ using namespace hardwarequeries;
 namespace {
 
 // Count, then the pages; no reply -1, a non-zero status for the count 0.
-int countedRead(const char *countStatement, const PageReader &readPage)
+int countedRead(const char *operation, const char *countStatement, const PageReader &readPage)
 {
     int count = 0;
     const int counted = ReadCount(SendServiceSql(countStatement), count, nullptr);
     if (counted != kOk)
         return counted == kNoReply ? kNoReply : kOk;
-    return PagedRead(count, readPage);
+    return PagedRead(count, readPage, operation);
 }
 
 // The two reads without their guards: a broken reply throws on, so that the
@@ -122,14 +122,14 @@ int countedRead(const char *countStatement, const PageReader &readPage)
 int ReadPcHdInfo(HardwareMap &records, QString &errorText)
 {
     records.clear();
-    return countedRead(kInfoCount, [&](quint32 page) {
+    return countedRead("QueryPcHdInfo", kInfoCount, [&](quint32 page) {
         return ReadInfoPage(SendServiceSql(InfoPageStatement(page)), records, errorText);
     });
 }
 
 int ReadPcHdInfoChange(HardwareMap &records, QString &errorText)
 {
-    return countedRead(kChangeCount, [&](quint32 page) {
+    return countedRead("QueryPcHdInfoChange", kChangeCount, [&](quint32 page) {
         return ReadChangePage(SendServiceSql(ChangePageStatement(page)), records, errorText);
     });
 }

@@ -19,7 +19,7 @@ bool ReplyProblemLog::report(const QString &key, const QString &message)
         if (!self.m_reported.insert(key).second)
             return false;
     }
-    liblog::CLogger::Log(liblog::g_logger, liblog::Error, message);
+    liblog::CLogger::Log(liblog::Error, message);
     return true;
 }
 

@@ -31,7 +31,7 @@ QByteArray sendSql(ServiceId service, const SqlStatement &statement, bool *overs
     if (oversize)
         *oversize = false;
     if (!statement.ok()) {
-        liblog::CLogger::Log(liblog::g_logger, liblog::Error,
+        liblog::CLogger::Log(liblog::Error,
                              QStringLiteral("SQL statement not sent: %1").arg(statement.error()));
         return QByteArray();
     }

@@ -2,6 +2,8 @@
 
 #include "ReplyProblemLog.h"
 
+#include "platform/Event.h"
+
 namespace sqlframe {
 
 SqlStatement PageStatement(const char *select, quint32 page)
@@ -12,6 +14,32 @@ SqlStatement PageStatement(const char *select, quint32 page)
 }
 
 namespace {
+
+constexpr quint32 kRowsUnknown = 0xFFFFFFFFu;
+
+// The row count of the last status-0 reply that ReadRows read on this thread:
+// how a paged read learns that a page came back short.
+thread_local quint32 t_lastRows = kRowsUnknown;
+
+int readPages(quint64 count, quint64 pages, const PageReader &readPage, const char *operation,
+              platform::Event *stop)
+{
+    if (!CountIsSane(count, operation))
+        return kNoReply;
+    int result = kOk;
+    for (quint64 page = 0; page < pages; ++page) {
+        if (page > 0 && stop && stop->isSet())
+            break;
+        t_lastRows = kRowsUnknown;
+        result = readPage(quint32(page));
+        if (result < 0)
+            break;
+        // A page answered with an error status says nothing of the rows: go on.
+        if (t_lastRows != kRowsUnknown && t_lastRows < kPageRows)
+            break;
+    }
+    return result;
+}
 
 // Status 0: true. Otherwise reads the error text when asked and gives false.
 bool statusOk(const SqlReply &reply, QString *errorText)
@@ -33,6 +61,7 @@ int ReadRows(const QByteArray &reply, QString *errorText, const RowReader &readR
     if (!statusOk(rows, errorText))
         return kServiceError;
     const quint32 count = rows.rowCount();
+    t_lastRows = count;
     rows.columnCount();
     for (quint32 i = 0; i < count; ++i)
         readRow(rows);
@@ -69,18 +98,30 @@ int ReadStatus(const QByteArray &reply, QString *errorText)
     return statusOk(status, errorText) ? kOk : kServiceError;
 }
 
-int PagedRead(int count, const PageReader &readPage)
+bool CountIsSane(quint64 count, const char *operation)
+{
+    if (count <= kMaxPagedRows)
+        return true;
+    const QString what = QLatin1String(operation ? operation : "paged read");
+    ReplyProblemLog::report(QStringLiteral("count:%1").arg(what),
+                            QStringLiteral("%1: the service counts %2 rows, more than the %3 a table is read with; "
+                                           "nothing read")
+                                .arg(what)
+                                .arg(count)
+                                .arg(kMaxPagedRows));
+    return false;
+}
+
+int PagedRead(int count, const PageReader &readPage, const char *operation, platform::Event *stop)
 {
     if (count <= 0)
         return kOk;
-    const quint32 pages = quint32((qint64(count) + kPageRows - 1) / kPageRows);
-    int result = kOk;
-    for (quint32 page = 0; page < pages; ++page) {
-        result = readPage(page);
-        if (result < 0)
-            break;
-    }
-    return result;
+    return readPages(quint64(count), (quint64(count) + kPageRows - 1) / kPageRows, readPage, operation, stop);
+}
+
+int PagedReadToEmptyPage(quint32 count, const PageReader &readPage, const char *operation, platform::Event *stop)
+{
+    return readPages(count, quint64(count) / kPageRows + 1, readPage, operation, stop);
 }
 
 void ReportMalformedReply(const char *operation, const std::exception &e)

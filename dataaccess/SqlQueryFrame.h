@@ -17,12 +17,18 @@
 #include <type_traits>
 #include <utility>
 
+namespace platform {
+class Event;
+}
+
 namespace sqlframe {
 
 constexpr int kOk = 0;
 constexpr int kServiceError = 1; // the service answered with a non-zero status
 constexpr int kNoReply = -1;     // also: a refused statement, a malformed reply
 constexpr quint32 kPageRows = 100;
+// More rows than any cafe's table holds: a larger count is refused, never paged.
+constexpr quint32 kMaxPagedRows = 100000;
 
 using RowReader = std::function<void(SqlReply &reply)>;
 using PageReader = std::function<int(quint32 page)>;
@@ -45,9 +51,22 @@ int ReadLastCellCount(const QByteArray &reply, quint32 &count);
 // A reply that carries no rows: -1, 1 (error text as ReadRows) or 0.
 int ReadStatus(const QByteArray &reply, QString *errorText);
 
-// ceil(count / 100) pages from 0; stops after a negative result; returns the
-// result of the last page read (0 when there is none).
-int PagedRead(int count, const PageReader &readPage);
+// ceil(count / 100) pages from 0; returns the result of the last page read (0
+// when there is none). The count is the service's word, not trusted: the read
+// ends after a page without a reply (a negative result), after a page whose
+// rows (as ReadRows read them on this thread) were fewer than 100, and when
+// stop is set (looked at between pages). A count above kMaxPagedRows is refused
+// with -1 and no page, logged once per operation.
+int PagedRead(int count, const PageReader &readPage, const char *operation = nullptr,
+              platform::Event *stop = nullptr);
+
+// False, logged once per operation, for a count above kMaxPagedRows.
+bool CountIsSane(quint64 count, const char *operation);
+
+// The same with count / 100 + 1 pages (the "limit n offset m" form, whose last
+// page is empty when the count is a multiple of 100).
+int PagedReadToEmptyPage(quint32 count, const PageReader &readPage, const char *operation,
+                         platform::Event *stop = nullptr);
 
 // Logs a reply that broke the reading rules, once per operation and cause.
 void ReportMalformedReply(const char *operation, const std::exception &e);

@@ -1,6 +1,5 @@
 #include "Socket.h"
 
-#include <arpa/inet.h>
 #include <cerrno>
 #include <chrono>
 #include <fcntl.h>
@@ -47,13 +46,6 @@ WaitResult waitFor(int fd, short events, int timeoutMs, int *error)
 }
 
 } // namespace
-
-std::uint32_t parseIPv4(const char *text)
-{
-    if (!text)
-        return kAddressNone;
-    return ::inet_addr(text);
-}
 
 int tcpSocket(int *error)
 {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "IPv4.h"
+
 #include <cstddef>
 #include <cstdint>
 
@@ -9,12 +11,6 @@
 namespace platform {
 
 enum class WaitResult { Ready, TimedOut, Failed };
-
-// The value that an unparsable address text gives, like the broadcast address.
-constexpr std::uint32_t kAddressNone = 0xFFFFFFFFu;
-
-// Parses dotted IPv4 text the way inet_addr does; kAddressNone when it is no address.
-std::uint32_t parseIPv4(const char *text);
 
 // A close-on-exec TCP socket, or -1.
 int tcpSocket(int *error = nullptr);

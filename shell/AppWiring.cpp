@@ -1,9 +1,14 @@
 #include "AppWiring.h"
 
 #include "dataaccess/ClientDataThObj.h"
+#include "gamedownload/data/SrcMgr.h"
+#include "gamedownload/data/SyncGameList.h"
 #include "platform/Event.h"
 #include "platform/ProcessExit.h"
 #include "widgets/AboutDlg.h"
+
+#include <QCursor>
+#include <QGuiApplication>
 
 namespace {
 
@@ -28,8 +33,15 @@ MainWindowServices appMainWindowServices()
     // Before any page touches the worker: the event must outlive it.
     clientDataStopEvent();
     MainWindowServices services;
-    // The resource centre and the real pages join here once they exist; until
-    // then the window shows its stand-in pages.
+    // The resource centre refreshes from the start, so that its page finds the
+    // picture ready (the page's own start of the thread then does nothing).
+    services.createResourceCentre = [] { SrcMgr::instance()->start(); };
+    services.stopResourceCentre = [] {
+        // Bounded by the connection layer's time-outs against a silent server.
+        QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
+        SrcMgr::instance()->stopAll();
+        QGuiApplication::restoreOverrideCursor();
+    };
     services.startClientData = [] {
         ClientDataThObj *worker = clientData();
         worker->setStopEvent(&clientDataStopEvent());
@@ -45,8 +57,9 @@ MainWindowServices appMainWindowServices()
 
 loginstep::Services appLoginServices()
 {
-    // The game-list synchronisation joins here once the game download exists.
-    return loginstep::Services();
+    loginstep::Services services;
+    services.startGameListSync = [](int intervalMs) { SyncGameList::instance()->startSync(intervalMs); };
+    return services;
 }
 
 bool stopClientData(int timeoutMs)

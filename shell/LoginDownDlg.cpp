@@ -1,11 +1,15 @@
 #include "LoginDownDlg.h"
 
+#include "LoginAttempt.h"
 #include "LoginStep.h"
 #include "Ui_LoginDownDlg.h"
 #include "connection/ConfigFile.h"
+#include "dataaccess/LoginResult.h"
+#include "platform/IPv4.h"
 #include "shell/platform/PasswordVault.h"
 
 #include <QCheckBox>
+#include <QEventLoop>
 #include <QCursor>
 #include <QGraphicsDropShadowEffect>
 #include <QGuiApplication>
@@ -18,6 +22,7 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QRegularExpressionValidator>
+#include <QStringList>
 
 namespace {
 
@@ -31,6 +36,23 @@ bool isDecimal(const QString &text)
             return false;
     }
     return true;
+}
+
+// Four decimal parts of at most 255, one of them written with a leading zero:
+// the one way an address the operator means can fail the strict rule.
+bool hasLeadingZeroPart(const QString &text)
+{
+    const QStringList parts = text.split(QLatin1Char('.'), Qt::KeepEmptyParts);
+    if (parts.size() != 4)
+        return false;
+    bool leadingZero = false;
+    for (const QString &part : parts) {
+        bool ok = false;
+        if (part.isEmpty() || !isDecimal(part) || part.toULongLong(&ok) > 255 || !ok)
+            return false;
+        leadingZero = leadingZero || (part.size() > 1 && part.startsWith(QLatin1Char('0')));
+    }
+    return leadingZero;
 }
 
 } // namespace
@@ -54,8 +76,10 @@ void LoginDownDlg::CursorOverride::set(Qt::CursorShape shape)
 LoginDownDlg::LoginDownDlg(QWidget *parent)
     : FrameLessDialog(parent)
     , m_form(std::make_unique<Ui_LoginDownDlg>())
+    , m_attempt(new LoginAttempt(this))
 {
     m_form->setupUi(this);
+    connect(m_attempt, &LoginAttempt::finished, this, &LoginDownDlg::onAttemptFinished);
     init();
 }
 
@@ -83,16 +107,14 @@ void LoginDownDlg::init()
         new QRegularExpressionValidator(QRegularExpression(QString::fromLatin1(kAddressPattern)), this);
     ui.lineEdit_addr->setValidator(m_addressValidator);
 
-    ui.lineEdit_addr->setText(ReadConfigString(ConfigKey::ServerIp, kConfigTextUnits, QString()).trimmed());
     ui.checkBox_autologin->setChecked(ReadConfigInt(ConfigKey::EnableAutoLogin) != 0);
-    if (ReadConfigInt(ConfigKey::EnableRememberPwd) != 0) {
-        ui.checkBox_remember_pwd->setChecked(true);
-        const QString password = loginstep::readRememberedPassword(PasswordVault::kDialogPlainChars);
-        if (!password.isEmpty())
-            ui.lineEdit_password->setText(password); // the box keeps at most 20 characters
-    } else {
-        ui.checkBox_remember_pwd->setChecked(false);
-    }
+    // The stored password is offered for the address it was sealed for, whenever
+    // the address box holds that address (a failed login elsewhere leaves
+    // serverip pointing at the other address).
+    m_offerStoredPassword = ReadConfigInt(ConfigKey::EnableRememberPwd) != 0;
+    ui.checkBox_remember_pwd->setChecked(m_offerStoredPassword);
+    connect(ui.lineEdit_addr, &QLineEdit::textChanged, this, &LoginDownDlg::offerStoredPassword);
+    ui.lineEdit_addr->setText(ReadConfigString(ConfigKey::ServerIp, kConfigTextUnits, QString()).trimmed());
     ui.label_tip->hide();
 
     ui.btnlogin->installEventFilter(this);
@@ -120,50 +142,65 @@ void LoginDownDlg::init()
 
 bool LoginDownDlg::isAddressValid() const
 {
-    const QStringList parts = m_form->lineEdit_addr->text().split(QLatin1Char('.'), Qt::KeepEmptyParts);
-    if (parts.size() != 4)
-        return false;
-    for (const QString &part : parts) {
-        bool ok = false;
-        if (part.isEmpty() || !isDecimal(part) || part.toULongLong(&ok) > 255 || !ok)
-            return false;
-    }
-    return true;
+    return platform::parseIPv4(m_form->lineEdit_addr->text(), nullptr);
 }
 
-void LoginDownDlg::showTip(const QString &text)
+void LoginDownDlg::offerStoredPassword(const QString &address)
 {
-    m_form->label_tip->setText(text);
-    m_form->label_tip->show();
+    QLineEdit *box = m_form->lineEdit_password;
+    const bool holdsOffer = !m_offeredPassword.isEmpty() && box->text() == m_offeredPassword;
+    if (!box->text().isEmpty() && !holdsOffer)
+        return; // typed by the operator: the address box never takes it away
+    const QString password = m_offerStoredPassword
+        ? loginstep::readRememberedPasswordFor(address, PasswordVault::kDialogPlainChars)
+        : QString();
+    box->setText(password); // the box keeps at most 20 characters
+    m_offeredPassword = box->text();
 }
 
-void LoginDownDlg::onLoginDown()
+bool LoginDownDlg::isLoginRunning() const
 {
-    Ui_LoginDownDlg &ui = *m_form;
-    ui.label_tip->clear();
-    ui.label_tip->show();
+    return m_attempt->isRunning();
+}
 
-    const QString address = ui.lineEdit_addr->text();
-    const QString password = ui.lineEdit_password->text();
-    if (address.isEmpty()) {
-        showTip(QStringLiteral("请输入控制台地址!"));
-        return;
-    }
-    if (!isAddressValid()) {
-        showTip(QStringLiteral("输入控制台地址非法!"));
-        return;
-    }
-    if (loginstep::isRefusedOnUpdateServer(address)) {
-        showTip(QStringLiteral("不能在柏岭更新服务器上运行柏岭助手!"));
-        return;
-    }
-    if (password.isEmpty()) {
-        showTip(QStringLiteral("请输入柏岭助手登录密码!"));
-        return;
-    }
+int LoginDownDlg::runAutoLogin(const QString &password)
+{
+    m_closedDuringAutoLogin = false;
+    setWindowModality(Qt::ApplicationModal);
+    show();
+    QEventLoop waiting;
+    int result = LoginNoConnection;
+    const QMetaObject::Connection done = connect(m_attempt, &LoginAttempt::finished, &waiting, [&](int r) {
+        result = r;
+        waiting.quit();
+    });
+    m_attemptKind = AttemptKind::Automatic;
+    beginAttempt(password);
+    waiting.exec();
+    disconnect(done);
+    m_closedDuringAutoLogin = !isVisible();
+    return result;
+}
 
-    WriteConfigString(ConfigKey::ServerIp, address);
-    switch (LoginToServer(address, password)) {
+void LoginDownDlg::beginAttempt(const QString &password)
+{
+    m_form->btnlogin->setEnabled(false);
+    m_cursor.set(Qt::WaitCursor);
+    m_attempt->start(password);
+}
+
+void LoginDownDlg::onAttemptFinished(int result)
+{
+    m_form->btnlogin->setEnabled(true);
+    m_cursor.set(Qt::ArrowCursor);
+    const AttemptKind kind = m_attemptKind;
+    m_attemptKind = AttemptKind::None;
+    const QString address = m_attemptAddress;
+    const QString password = m_attemptPassword;
+    m_attemptPassword.clear();
+    if (kind != AttemptKind::Manual)
+        return; // the automatic login's waiter takes the result
+    switch (result) {
     case 1:
         storeSettingsAfterLogin(address, password);
         accept();
@@ -178,6 +215,49 @@ void LoginDownDlg::onLoginDown()
         showTip(QStringLiteral("连接服务器失败,地址可能有误."));
         return;
     }
+}
+
+void LoginDownDlg::showTip(const QString &text)
+{
+    m_form->label_tip->setText(text);
+    m_form->label_tip->show();
+}
+
+void LoginDownDlg::onLoginDown()
+{
+    // Return in a box reaches here while the button is off.
+    if (m_attempt->isRunning())
+        return;
+    Ui_LoginDownDlg &ui = *m_form;
+    ui.label_tip->clear();
+    ui.label_tip->show();
+
+    const QString address = ui.lineEdit_addr->text();
+    const QString password = ui.lineEdit_password->text();
+    if (address.isEmpty()) {
+        showTip(QStringLiteral("请输入控制台地址!"));
+        return;
+    }
+    if (!isAddressValid()) {
+        showTip(hasLeadingZeroPart(address) ? QStringLiteral("输入控制台地址非法,各段不能有前导0!")
+                                            : QStringLiteral("输入控制台地址非法!"));
+        return;
+    }
+    if (loginstep::isRefusedOnUpdateServer(address)) {
+        showTip(QStringLiteral("不能在柏岭更新服务器上运行柏岭助手!"));
+        return;
+    }
+    if (password.isEmpty()) {
+        showTip(QStringLiteral("请输入柏岭助手登录密码!"));
+        return;
+    }
+
+    WriteConfigString(ConfigKey::ServerIp, address);
+    // The attempt runs off the GUI thread; onAttemptFinished shows its outcome.
+    m_attemptKind = AttemptKind::Manual;
+    m_attemptAddress = address;
+    m_attemptPassword = password;
+    beginAttempt(password);
 }
 
 void LoginDownDlg::storeSettingsAfterLogin(const QString &address, const QString &password)
@@ -229,8 +309,8 @@ void LoginDownDlg::keyPressEvent(QKeyEvent *event)
 
 bool LoginDownDlg::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched->objectName() != QLatin1String("btnlogin"))
-        return FrameLessDialog::eventFilter(watched, event);
+    if (watched->objectName() != QLatin1String("btnlogin") || m_attempt->isRunning())
+        return FrameLessDialog::eventFilter(watched, event); // the wait cursor stays while a login runs
     QWidget *button = m_form->btnlogin;
     const QRect onScreen(button->mapToGlobal(QPoint(0, 0)), button->size());
     if (!onScreen.contains(QCursor::pos())) {

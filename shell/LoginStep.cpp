@@ -14,8 +14,10 @@
 #include "shell/platform/PasswordVault.h"
 #include "widgets/VnMessageBox.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QThread>
 
 QString g_userId;
 
@@ -54,6 +56,20 @@ QString consoleAddress()
     return ReadConfigString(ConfigKey::ServerIp, kConfigTextUnits, QString());
 }
 
+// A login run on a thread of its own makes the process-wide objects there;
+// they belong with the application, whose thread outlives it.
+void keepOnApplicationThread(QObject *object)
+{
+    QCoreApplication *app = QCoreApplication::instance();
+    if (app && object->thread() == QThread::currentThread() && app->thread() != QThread::currentThread())
+        object->moveToThread(app->thread());
+}
+
+void showRefusedOnUpdateServer()
+{
+    VnMessageBox::critical(QStringLiteral("错误"), QStringLiteral("不能在柏岭更新服务器上运行柏岭助手!"), nullptr);
+}
+
 } // namespace
 
 void setServices(Services s)
@@ -68,13 +84,18 @@ void setDialogRunnerForTest(DialogRunner runner)
 
 bool isRefusedOnUpdateServer(const QString &address)
 {
-    const quint32 value = platform::parseIPv4(address.toLatin1().constData());
+    const quint32 value = platform::parseIPv4(address);
     return IsLocalAddress(value, true) && platform::isUpdateServerInstalled();
 }
 
 QString readRememberedPassword(int plainFormMaxChars, bool *wasPlainForm)
 {
-    return PasswordVault::unprotect(storedPassword(), consoleAddress(), plainFormMaxChars, wasPlainForm);
+    return readRememberedPasswordFor(consoleAddress(), plainFormMaxChars, wasPlainForm);
+}
+
+QString readRememberedPasswordFor(const QString &address, int plainFormMaxChars, bool *wasPlainForm)
+{
+    return PasswordVault::unprotect(storedPassword(), address, plainFormMaxChars, wasPlainForm);
 }
 
 bool writeRememberedPassword(const QString &password, const QString &address)
@@ -102,25 +123,31 @@ void forgetRememberedPassword()
 
 } // namespace loginstep
 
-int LoginToServer(const QString &address, const QString &password)
+namespace loginstep {
+
+int connectAndLogin(const QString &password, QString *userId)
 {
-    Q_UNUSED(address) // the connection layer reads serverip
+    const int started = NetWorkInit();
+    // Made after the connection layer's manager, so that it goes before it at exit.
     DynamicManager *live = DynamicManager::instance();
+    keepOnApplicationThread(live);
     int result = LoginNoConnection;
-    if (NetWorkInit() == 0) {
-        NetWorkWaitReady(loginstep::kReadyWaitMs);
+    if (started == 0) {
+        // The console server's links are all the login needs; other servers'
+        // connection attempts go on meanwhile.
+        NetWorkWaitConsoleReady(kReadyWaitMs);
         live->init();
         const int success = live->login(password);
         if (success == 0) {
-            DbServiceManager::instance()->load();
+            DbServiceManager *cache = DbServiceManager::instance();
+            keepOnApplicationThread(cache);
+            cache->load();
             ClientInfoStore::instance()->load();
             live->load();
-            QString userId;
-            DbServiceManager::instance()->option(QStringLiteral("userid"), userId, QString());
-            if (!userId.isEmpty())
-                g_userId = userId;
-            if (loginstep::services().startGameListSync)
-                loginstep::services().startGameListSync(loginstep::kGameListSyncIntervalMs);
+            QString id;
+            cache->option(QStringLiteral("userid"), id, QString());
+            if (userId)
+                *userId = id;
             return LoginAccepted;
         }
         result = MapLoginResult(success);
@@ -131,11 +158,31 @@ int LoginToServer(const QString &address, const QString &password)
     return result;
 }
 
+void completeAcceptedLogin(const QString &userId)
+{
+    if (!userId.isEmpty())
+        g_userId = userId;
+    if (services().startGameListSync)
+        services().startGameListSync(kGameListSyncIntervalMs);
+}
+
+} // namespace loginstep
+
+int LoginToServer(const QString &address, const QString &password)
+{
+    Q_UNUSED(address) // the connection layer reads serverip
+    QString userId;
+    const int result = loginstep::connectAndLogin(password, &userId);
+    if (result == LoginAccepted)
+        loginstep::completeAcceptedLogin(userId);
+    return result;
+}
+
 int AutoLogin()
 {
     const QString address = ReadConfigString(ConfigKey::ServerIp, kConfigTextUnits, QString());
     if (loginstep::isRefusedOnUpdateServer(address)) {
-        VnMessageBox::critical(QStringLiteral("错误"), QStringLiteral("不能在柏岭更新服务器上运行柏岭助手!"), nullptr);
+        loginstep::showRefusedOnUpdateServer();
         return -2;
     }
     bool plain = false;
@@ -151,9 +198,24 @@ int RunLoginStep()
     // Sockets need no library start-up here.
     if (QFileInfo::exists(configFilePath())) {
         if (ReadConfigInt(ConfigKey::EnableAutoLogin) == 1) {
-            if (AutoLogin() == LoginAccepted)
-                return 1;
             LoginDownDlg dialog;
+            const QString address = ReadConfigString(ConfigKey::ServerIp, kConfigTextUnits, QString());
+            if (loginstep::isRefusedOnUpdateServer(address)) {
+                loginstep::showRefusedOnUpdateServer();
+            } else {
+                // The dialog shows at once and waits while the login runs behind it.
+                bool plain = false;
+                const QString password =
+                    loginstep::readRememberedPassword(PasswordVault::kAutoLoginPlainChars, &plain);
+                const int result = dialog.runAutoLogin(password);
+                if (result == LoginAccepted) {
+                    if (plain)
+                        loginstep::upgradePlainRememberedPassword();
+                    return 1;
+                }
+                if (dialog.closedDuringAutoLogin())
+                    return 0;
+            }
             dialog.showTip(QStringLiteral("自动登陆失败,请手动登陆!"));
             return loginstep::runDialog(dialog);
         }

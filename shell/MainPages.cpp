@@ -1,6 +1,9 @@
 #include "MainPages.h"
 
+#include "LoginStep.h"
 #include "PlaceholderPage.h"
+#include "smartdata/BigAIPage.h"
+#include "smartdata/OccupancyAnalyse.h"
 
 #include "monitor/adradar/AdRadarPage.h"
 #include "monitor/pcmonitor/PcMonitorPage.h"
@@ -11,7 +14,8 @@ MainPages createMainPages(QWidget *parent)
 {
     MainPages pages;
     pages.srcShow = new PlaceholderPage(QStringLiteral("SrcShowPage"), QStringLiteral("游戏下载"), parent);
-    pages.bigAI = new PlaceholderPage(QStringLiteral("BigAIPage"), QStringLiteral("智慧数据"), parent);
+    OccupancyAnalyse::setUserIdSource([] { return g_userId; });
+    pages.bigAI = new BigAIPage(parent);
     pages.adRadar = new AdRadarPage(parent);
     pages.pcMonitor = new PcMonitorPage(parent);
     return pages;

@@ -169,6 +169,15 @@ QVector<QVariantList> TestPeer::query(Service service, const QString &sql, QStri
     return m_responder.database(service).query(sql, error);
 }
 
+Reply TestPeer::sqlReply(Service service, const QString &sql) const
+{
+    QByteArray body;
+    QString error;
+    if (!m_responder.database(service).replyBody(sql, &body, &error))
+        return Reply::error(1, error);
+    return Reply::plain(body);
+}
+
 bool TestPeer::seedIpMgr(const QVector<IpMgrRow> &rows, QString *error)
 {
     return m_responder.seedIpMgr(rows, error);

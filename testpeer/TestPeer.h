@@ -67,6 +67,9 @@ public:
     // The service's database (seeding and checks).
     bool exec(Service service, const QString &sql, QString *error = nullptr);
     QVector<QVariantList> query(Service service, const QString &sql, QString *error = nullptr);
+    // What the service's database answers to the SQL text; for handlers that
+    // answer a few statements themselves and leave the rest to the database.
+    Reply sqlReply(Service service, const QString &sql) const;
     // Creates tIpMgr in the management service's database when missing and adds the rows.
     bool seedIpMgr(const QVector<IpMgrRow> &rows, QString *error = nullptr);
 

@@ -1,6 +1,7 @@
 #include "AdLogReader.h"
 
 #include "dataaccess/AdRadarLog.h"
+#include "dataaccess/SqlQueryFrame.h"
 
 #include "connection/LNetWork.h"
 
@@ -32,16 +33,23 @@ int AdLogReader::read(QVector<AdRadarLogRecord> &records)
     int count = 0;
     if (QueryAdRadarLogCount(count) != 0)
         return -1;
+    // The count is the service's word: one that no log reaches is refused, and
+    // the read ends at a range that comes back short.
+    if (!sqlframe::CountIsSane(quint64(std::max(count, 0)), "AdLogReader::read"))
+        return -1;
     int rows = m_pageRows;
     bool afterOversize = false;
     for (int first = 0; first < count;) {
         if (m_pause(0))
             return -1;
         bool oversize = false;
+        const int before = records.size();
         const int result = readRange(records, first, rows, afterOversize, oversize);
         afterOversize = oversize;
         if (result == 0) {
             first += rows;
+            if (records.size() - before < rows)
+                break;
             continue;
         }
         if (!oversize || rows == 1)

@@ -2,6 +2,7 @@
 
 #include "CafeTables.h"
 #include "DemoAdRadar.h"
+#include "DemoGames.h"
 #include "DemoLogin.h"
 #include "TestPeer.h"
 #include "WireFormat.h"
@@ -151,16 +152,7 @@ bool seedConsole(TestPeer &console, const QVector<TestPeer *> &peers, qint64 now
     if (!seedDemoAdRadar(console, now, error))
         return false;
 
-    // Disks of every server: a game disk and a download disk.
-    QVector<QVariantList> disks;
-    for (int i = 0; i < peers.size(); ++i) {
-        disks.append({serverName(i), 1, QStringLiteral("D:"), 1, 1907729, 702311 + 90000 * i, 0, 0});
-        disks.append({serverName(i), 2, QStringLiteral("E:"), 4, 953869, 412007 - 50000 * i, 0, 0});
-    }
-    return cafe::insertRows(console, management, QStringLiteral("tDiskMgr"),
-                            {"SERVER", "diskdriver", "diskname", "disktype", "disksize", "diskleftsize", "vdiskletter",
-                             "cacheid"},
-                            disks, error);
+    return true;
 }
 
 // Each server reports its share of the online machines, both as live diskless
@@ -211,6 +203,8 @@ bool seedDemoData(const QVector<TestPeer *> &peers, QString *error)
         return false;
     serveLiveData(peers, now);
     serveDemoLogin(*peers[0], demoPassword());
+    if (!seedDemoGames(peers, error))
+        return false;
 
     // The day's highest count of machines online (querymaxonlinecount_ack.onlinecount).
     QByteArray maxOnline;

@@ -1,5 +1,6 @@
 // blassistant-testpeer: runs fake cafe servers until SIGINT or SIGTERM.
 #include "DemoData.h"
+#include "DemoWebService.h"
 
 #include "TestPeer.h"
 
@@ -89,6 +90,9 @@ int main(int argc, char *argv[])
                       QStringLiteral("[service:]file")});
     parser.addOption({QStringLiteral("demo"), QStringLiteral("Seed the demo cafe.")});
     parser.addOption({QStringLiteral("quiet"), QStringLiteral("Do not print requests.")});
+    parser.addOption({QStringLiteral("web"),
+                      QStringLiteral("Serve the web statistics and rank services (/netbar?, /rank?) on ip:port."),
+                      QStringLiteral("ip:port")});
     parser.process(app);
 
     QStringList addresses = parser.values(QStringLiteral("address"));
@@ -156,6 +160,24 @@ int main(int argc, char *argv[])
         for (const PortId &id : allPorts())
             out() << " " << portName(id) << "=" << peer->port(id.service, id.kind);
         out() << Qt::endl;
+    }
+
+    DemoWebService web;
+    if (parser.isSet(QStringLiteral("web"))) {
+        const QString value = parser.value(QStringLiteral("web"));
+        const int colon = value.lastIndexOf(QLatin1Char(':'));
+        bool ok = colon > 0;
+        const uint port = ok ? value.mid(colon + 1).toUInt(&ok) : 0;
+        QString error;
+        if (!ok || port == 0 || port > 65535) {
+            err() << "bad --web " << value << ": expected e.g. 127.0.0.1:8090" << Qt::endl;
+            return 2;
+        }
+        if (!web.start(value.left(colon), quint16(port), &error)) {
+            err() << "cannot serve the web services on " << value << ": " << error << Qt::endl;
+            return 1;
+        }
+        out() << "web services on " << value << Qt::endl;
     }
 
     int received = 0;

@@ -17,6 +17,7 @@
 #include "connection/LNetWork.h"
 #include "connection/NetWork.h"
 #include "dataaccess/ClientDataThObj.h"
+#include "gamedownload/data/SrcMgr.h"
 #include "platform/ProcessExit.h"
 
 #include <QAction>
@@ -30,6 +31,13 @@ bool isClientPass(const testpeer::Request &r)
 {
     return r.portId == testpeer::PortId{testpeer::Service::Management, testpeer::PortKind::Db}
            && r.sql.startsWith(QLatin1String("select MACHINE,AID,clientver,onlineat,menuclick,offlinetime from tClient"));
+}
+
+// A refresh of the resource centre reads the game manager's local table.
+bool isResourceRefresh(const testpeer::Request &r)
+{
+    return r.portId == testpeer::PortId{testpeer::Service::GameManager, testpeer::PortKind::Db}
+           && r.sql == QLatin1String("select count(*) from tGameList");
 }
 
 bool isHeartbeat(const testpeer::Request &r)
@@ -90,6 +98,7 @@ void TestAppExit::exitQuestion()
     testpeer::TestPeer &peer = m_cafe->peer();
     QVERIFY(peer.waitForRequests(1, isClientPass, kLoadedWaitMs));
     QVERIFY(peer.waitForRequests(1, isHeartbeat, kLoadedWaitMs));
+    QVERIFY(peer.waitForRequests(1, isResourceRefresh, kLoadedWaitMs));
     // The program's own pass interval, which no test hook set here.
     QCOMPARE(ClientDataThObj::instance()->interval(), 3000);
 
@@ -115,6 +124,7 @@ void TestAppExit::exitQuestion()
     QVERIFY(endings.isEmpty());
     QVERIFY(window->isVisible());
     QCOMPARE(ClientDataThObj::instance()->state(), int(LThObj::Run));
+    QVERIFY(SrcMgr::instance()->isRunning());
     const int passes = peer.requests(isClientPass).size();
     const int beats = peer.requests(isHeartbeat).size();
     QVERIFY(peer.waitForRequests(passes + 1, isClientPass, kLoadedWaitMs));
@@ -126,6 +136,8 @@ void TestAppExit::exitQuestion()
     QCOMPARE(questions.size(), 2);
     COMPARE_LISTS(endings, QVector<int>{0});
     QVERIFY(!window->isVisible());
+    // The resource centre stopped before the ending.
+    QVERIFY(SrcMgr::instance()->isFinished());
 
     // The orderly end: the window pauses the worker, then no pass may run on.
     window.reset();

@@ -154,7 +154,8 @@ void TestAppProcess::secondStart_data()
 
     QTest::newRow("first shows the login dialog") << "dialog" << 1;
     QTest::newRow("first shows the main window") << "main window" << 1;
-    QTest::newRow("first busy logging in") << "busy" << 0;
+    // The automatic login runs behind its dialog, which shows at once.
+    QTest::newRow("first busy logging in") << "busy" << 1;
 }
 
 void TestAppProcess::secondStart()

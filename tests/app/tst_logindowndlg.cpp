@@ -42,6 +42,7 @@ private slots:
     void tabOrder();
     void fieldsFromSettings_data();
     void fieldsFromSettings();
+    void storedPasswordOnlyForItsAddress();
     void addressRule_data();
     void addressRule();
     void returnInAddressBoxNeedsFullAddress_data();
@@ -200,6 +201,44 @@ void TestLoginDownDlg::fieldsFromSettings()
     QCOMPARE(QApplication::focusWidget()->objectName(), focus);
 }
 
+// The password is sealed for its console address. After a failed login
+// elsewhere serverip names that other address: the password comes back when
+// the operator types the original address again, and for no other address.
+void TestLoginDownDlg::storedPasswordOnlyForItsAddress()
+{
+    const QString elsewhere = QStringLiteral("127.10.4.2");
+    WriteConfigString(ConfigKey::ServerIp, elsewhere);
+    WriteConfigInt(ConfigKey::EnableRememberPwd, 1);
+    WriteConfigString(ConfigKey::Password, PasswordVault::protect(QStringLiteral("pw-密"), kAddress));
+
+    LoginDownDlg dialog;
+    QLineEdit *address = dialog.form()->lineEdit_addr;
+    QLineEdit *password = dialog.form()->lineEdit_password;
+    QCOMPARE(address->text(), elsewhere);
+    QCOMPARE(password->text(), QString());
+
+    address->setText(kAddress);
+    QCOMPARE(password->text(), QStringLiteral("pw-密"));
+    address->setText(QStringLiteral("127.10.4.3"));
+    QCOMPARE(password->text(), QString());
+    address->setText(elsewhere);
+    QCOMPARE(password->text(), QString());
+
+    // Typed by the operator: never replaced or taken away by the address box.
+    address->setText(kAddress);
+    password->setText(QStringLiteral("typed"));
+    address->setText(elsewhere);
+    QCOMPARE(password->text(), QStringLiteral("typed"));
+    address->setText(kAddress);
+    QCOMPARE(password->text(), QStringLiteral("typed"));
+
+    // Not remembered: nothing is offered at all.
+    WriteConfigInt(ConfigKey::EnableRememberPwd, 0);
+    LoginDownDlg forgetful;
+    forgetful.form()->lineEdit_addr->setText(kAddress);
+    QCOMPARE(forgetful.form()->lineEdit_password->text(), QString());
+}
+
 void TestLoginDownDlg::addressRule_data()
 {
     QTest::addColumn<QString>("text");
@@ -208,7 +247,10 @@ void TestLoginDownDlg::addressRule_data()
     QTest::newRow("plain") << QStringLiteral("192.168.0.1") << true;
     QTest::newRow("zeros") << QStringLiteral("0.0.0.0") << true;
     QTest::newRow("255") << QStringLiteral("255.255.255.255") << true;
-    QTest::newRow("leading zeros") << QStringLiteral("010.001.000.009") << true;
+    // inet_addr would read these as octal and reach another host.
+    QTest::newRow("leading zeros") << QStringLiteral("010.001.000.009") << false;
+    QTest::newRow("one leading zero") << QStringLiteral("192.168.1.010") << false;
+    QTest::newRow("double zero") << QStringLiteral("10.00.0.1") << false;
     QTest::newRow("256") << QStringLiteral("1.2.3.256") << false;
     QTest::newRow("three parts") << QStringLiteral("1.2.3") << false;
     QTest::newRow("five parts") << QStringLiteral("1.2.3.4.5") << false;

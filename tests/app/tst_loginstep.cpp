@@ -5,18 +5,23 @@
 #include "common/LoginCafe.h"
 #include "common/Loopback.h"
 
+#include "common/UnansweredHost.h"
+
 #include "BlResources.h"
+#include "shell/LoginAttempt.h"
 #include "shell/LoginDownDlg.h"
 #include "shell/LoginStep.h"
 #include "shell/Ui_LoginDownDlg.h"
 #include "widgets/VnMessageBox.h"
 
 #include "connection/NetWork.h"
+#include "connection/SocketPrimitives.h"
 
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTimer>
 #include <QtTest>
 
 Q_DECLARE_METATYPE(LoginCafe::Answer)
@@ -60,6 +65,9 @@ private slots:
     void loginToServer_data();
     void loginToServer();
     void loginWithoutServer();
+    void loginNotHeldUpByServersThatDropConnects();
+    void attemptRunsOffTheGuiThread_data();
+    void attemptRunsOffTheGuiThread();
 
     void dialogLoginResult_data();
     void dialogLoginResult();
@@ -67,6 +75,9 @@ private slots:
     void dialogChecksBeforeLogin();
     void acceptedLoginSettings_data();
     void acceptedLoginSettings();
+
+    void dialogStaysResponsiveDuringTheAttempt();
+    void autoLoginShowsTheDialogAtOnce();
 
     void autoLoginOnlyForExactlyOne_data();
     void autoLoginOnlyForExactlyOne();
@@ -83,6 +94,8 @@ private slots:
 private:
     void runDialogsInto(DialogSeen *seen, int result);
     LoginDownDlg *makeDialog(const QString &address, const QString &password);
+    // Clicks 登录 and waits for the attempt it starts (it runs off the GUI thread).
+    static void clickLogin(LoginDownDlg *dialog);
     QStringList boxesShown() const { return m_boxes; }
 
     QTemporaryDir m_keyDir;
@@ -124,6 +137,7 @@ void TestLoginStep::init()
 
 void TestLoginStep::cleanup()
 {
+    SetSocketIdleStepForTest(0);
     m_dialog.reset();
     loginstep::setDialogRunnerForTest({});
     loginstep::setServices({});
@@ -149,6 +163,12 @@ LoginDownDlg *TestLoginStep::makeDialog(const QString &address, const QString &p
     m_dialog->form()->lineEdit_addr->setText(address);
     m_dialog->form()->lineEdit_password->setText(password);
     return m_dialog.get();
+}
+
+void TestLoginStep::clickLogin(LoginDownDlg *dialog)
+{
+    dialog->form()->btnlogin->click();
+    QTRY_VERIFY_WITH_TIMEOUT(!dialog->isLoginRunning(), 30000);
 }
 
 void TestLoginStep::loginToServer_data()
@@ -199,6 +219,72 @@ void TestLoginStep::loginWithoutServer()
     QCOMPARE(LoginToServer(kConsole, QStringLiteral("x")), 1);
 }
 
+// Two listed servers that never answer a connection attempt, whose names sort
+// before the console's: their attempts cost twelve seconds a pass, longer than
+// the login waits.
+void TestLoginStep::loginNotHeldUpByServersThatDropConnects()
+{
+    UnansweredHost deadA(loopback::address(20));
+    UnansweredHost deadB(loopback::address(21));
+    QVERIFY(deadA.ok() && deadB.ok());
+    testpeer::IpMgrRow a1;
+    a1.server = QStringLiteral("a1");
+    a1.ip = loopback::address(20);
+    testpeer::IpMgrRow a2 = a1;
+    a2.server = QStringLiteral("a2");
+    a2.ip = loopback::address(21);
+    QVERIFY(m_cafe->peer().seedIpMgr({a1, a2}));
+    LoginCafe::writeSettings(kConsole, -1, -1, QString());
+
+    QCOMPARE(LoginToServer(kConsole, QStringLiteral("pw")), 1);
+    QCOMPARE(m_cafe->loginPasswords(), QStringList{QStringLiteral("pw")});
+}
+
+void TestLoginStep::attemptRunsOffTheGuiThread_data()
+{
+    QTest::addColumn<QString>("address");
+    QTest::addColumn<int>("result");
+    QTest::newRow("accepted") << kConsole << 1;
+    QTest::newRow("no server") << kNobody << -1;
+}
+
+// The dialog's attempt: the network part on a thread of its own, the outcome
+// and an accepted login's GUI part (user id, game-list sync) on this thread.
+void TestLoginStep::attemptRunsOffTheGuiThread()
+{
+    QFETCH(QString, address);
+    QFETCH(int, result);
+    LoginCafe::writeSettings(address, -1, -1, QString());
+    QThread *syncThread = nullptr;
+    loginstep::Services services;
+    services.startGameListSync = [&](int ms) {
+        syncThread = QThread::currentThread();
+        m_syncIntervals << ms;
+    };
+    loginstep::setServices(services);
+
+    LoginAttempt attempt;
+    QSignalSpy finished(&attempt, &LoginAttempt::finished);
+    QVERIFY(attempt.start(QStringLiteral("pw")));
+    QVERIFY(attempt.isRunning());
+    QVERIFY(!attempt.start(QStringLiteral("pw")));
+    QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, 30000);
+    QCOMPARE(finished.at(0).at(0).toInt(), result);
+    QVERIFY(!attempt.isRunning());
+    if (result == 1) {
+        QCOMPARE(g_userId, QStringLiteral("cafe-7731"));
+        QCOMPARE(m_syncIntervals, QVector<int>{10000});
+        QCOMPARE(syncThread, QThread::currentThread());
+        QCOMPARE(NetWorkWaitReady(0), 0);
+    } else {
+        QVERIFY(g_userId.isEmpty());
+        QVERIFY(m_syncIntervals.isEmpty());
+        QCOMPARE(NetWorkWaitReady(0), -1);
+    }
+    // Made on the attempt's thread, kept with the application's.
+    QCOMPARE(DynamicManager::instance()->thread(), QCoreApplication::instance()->thread());
+}
+
 void TestLoginStep::dialogLoginResult_data()
 {
     QTest::addColumn<QString>("address");
@@ -232,7 +318,7 @@ void TestLoginStep::dialogLoginResult()
     m_cafe->setLoginAnswer(answer, loginsuccess);
 
     LoginDownDlg *dialog = makeDialog(address, QStringLiteral("secret"));
-    dialog->form()->btnlogin->click();
+    clickLogin(dialog);
 
     QCOMPARE(dialog->result() == QDialog::Accepted, accepted);
     QCOMPARE(dialog->form()->label_tip->text(), tip);
@@ -258,6 +344,8 @@ void TestLoginStep::dialogChecksBeforeLogin_data()
                                  << QStringLiteral("输入控制台地址非法!");
     QTest::newRow("empty last part") << loopback::prefix() + QLatin1Char('.') << QStringLiteral("pw") << true
                                      << QStringLiteral("输入控制台地址非法!");
+    QTest::newRow("leading zero") << loopback::prefix() + QStringLiteral(".01") << QStringLiteral("pw") << false
+                                  << QStringLiteral("输入控制台地址非法,各段不能有前导0!");
     QTest::newRow("update server here") << kConsole << QString() << true
                                         << QStringLiteral("不能在柏岭更新服务器上运行柏岭助手!");
     QTest::newRow("no password") << kConsole << QString() << false
@@ -276,7 +364,7 @@ void TestLoginStep::dialogChecksBeforeLogin()
         m_cafe->installUpdateServer();
 
     LoginDownDlg *dialog = makeDialog(address, password);
-    dialog->form()->btnlogin->click();
+    clickLogin(dialog);
 
     QCOMPARE(dialog->form()->label_tip->text(), tip);
     QVERIFY(!dialog->form()->label_tip->isHidden());
@@ -327,7 +415,7 @@ void TestLoginStep::acceptedLoginSettings()
     // Set directly: the boxes' own click rules are the dialog tests' matter.
     dialog->form()->checkBox_remember_pwd->setChecked(remember);
     dialog->form()->checkBox_autologin->setChecked(autoLogin);
-    dialog->form()->btnlogin->click();
+    clickLogin(dialog);
 
     QCOMPARE(dialog->result(), int(QDialog::Accepted));
     QCOMPARE(ReadConfigInt(ConfigKey::EnableRememberPwd), rememberAfter);
@@ -341,6 +429,95 @@ void TestLoginStep::acceptedLoginSettings()
         QVERIFY(!after.contains(storedAfter));
         QCOMPARE(PasswordVault::unprotect(after, kConsole, PasswordVault::kAutoLoginPlainChars), storedAfter);
     }
+}
+
+namespace {
+
+// Counts the paint events a widget receives.
+class PaintCounter : public QObject
+{
+public:
+    explicit PaintCounter(QWidget *widget) { widget->installEventFilter(this); }
+    int paints = 0;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint)
+            ++paints;
+        return false;
+    }
+};
+
+Qt::CursorShape overrideShape()
+{
+    return QGuiApplication::overrideCursor() ? QGuiApplication::overrideCursor()->shape() : Qt::ArrowCursor;
+}
+
+} // namespace
+
+// A console that never answers the login: the dialog goes on painting, its
+// login button is off and a wait cursor shows until the attempt gives up.
+void TestLoginStep::dialogStaysResponsiveDuringTheAttempt()
+{
+    SKIP_DIALOG_UNDER_TSAN();
+    SetSocketIdleStepForTest(300); // the unanswered login gives up after three seconds
+    m_cafe->setLoginAnswer(LoginCafe::Answer::Silent);
+    LoginCafe::writeSettings(kConsole, 0, 0, QString());
+    LoginDownDlg *dialog = makeDialog(kConsole, QStringLiteral("secret"));
+    dialog->show();
+    QVERIFY(QTest::qWaitForWindowExposed(dialog));
+    PaintCounter counter(dialog);
+
+    dialog->form()->btnlogin->click();
+    QVERIFY2(dialog->form()->label_tip->text().isEmpty(), "the click waited for the attempt");
+    QVERIFY(!dialog->form()->btnlogin->isEnabled());
+    QCOMPARE(overrideShape(), Qt::WaitCursor);
+    QVERIFY(m_cafe->peer().waitForRequests(
+        1, [](const testpeer::Request &r) { return r.command == LoginCafe::kLoginCommand; }, 10000));
+    const int before = counter.paints;
+    dialog->update();
+    QTRY_VERIFY(counter.paints > before);
+    QVERIFY(!dialog->form()->btnlogin->isEnabled());
+
+    QTRY_COMPARE_WITH_TIMEOUT(dialog->form()->label_tip->text(), QStringLiteral("连接服务器失败,地址可能有误."), 30000);
+    QVERIFY(dialog->form()->btnlogin->isEnabled());
+    QVERIFY(overrideShape() != Qt::WaitCursor);
+    QCOMPARE(dialog->result(), int(QDialog::Rejected));
+    QCOMPARE(NetWorkWaitReady(0), -1); // stopped again
+}
+
+// With automatic login the dialog shows at once, waiting, and keeps the
+// manual login for when the automatic one fails.
+void TestLoginStep::autoLoginShowsTheDialogAtOnce()
+{
+    SKIP_DIALOG_UNDER_TSAN();
+    SetSocketIdleStepForTest(300);
+    m_cafe->setLoginAnswer(LoginCafe::Answer::Silent);
+    LoginCafe::writeSettings(kConsole, 1, 1, PasswordVault::protect(QStringLiteral("auto-pw"), kConsole));
+    bool sawWaitingDialog = false;
+    QTimer probe;
+    probe.setInterval(20);
+    connect(&probe, &QTimer::timeout, this, [&] {
+        for (QWidget *w : QApplication::topLevelWidgets()) {
+            auto *dialog = qobject_cast<LoginDownDlg *>(w);
+            if (dialog && dialog->isVisible() && !dialog->form()->btnlogin->isEnabled()
+                && overrideShape() == Qt::WaitCursor)
+                sawWaitingDialog = true;
+        }
+    });
+    probe.start();
+    DialogSeen seen;
+    runDialogsInto(&seen, 0);
+
+    QCOMPARE(RunLoginStep(), 0);
+    probe.stop();
+
+    QVERIFY2(sawWaitingDialog, "no waiting dialog showed during the automatic login");
+    QCOMPARE(m_cafe->loginPasswords(), QStringList{QStringLiteral("auto-pw")});
+    QCOMPARE(seen.runs, 1);
+    QCOMPARE(seen.tip, QStringLiteral("自动登陆失败,请手动登陆!"));
+    QVERIFY(seen.tipVisible);
 }
 
 void TestLoginStep::autoLoginOnlyForExactlyOne_data()
@@ -358,8 +535,7 @@ void TestLoginStep::autoLoginOnlyForExactlyOne()
 {
     QFETCH(int, autoLogin);
     QFETCH(bool, loggedInWithoutDialog);
-    if (!loggedInWithoutDialog)
-        SKIP_DIALOG_UNDER_TSAN();
+    SKIP_DIALOG_UNDER_TSAN(); // the automatic login, too, waits behind the dialog
     LoginCafe::writeSettings(kConsole, autoLogin, 1, PasswordVault::protect(QStringLiteral("auto-pw"), kConsole));
     m_cafe->acceptOnly(QStringLiteral("auto-pw"));
     DialogSeen seen;
@@ -469,7 +645,7 @@ void TestLoginStep::rememberedPasswordRoundTrip()
     LoginCafe::writeSettings(QString(), 0, 0, QString());
     LoginDownDlg *dialog = makeDialog(kConsole, QStringLiteral("密码-pw'1"));
     dialog->form()->checkBox_autologin->click(); // ticks 记住密码 too
-    dialog->form()->btnlogin->click();
+    clickLogin(dialog);
     QCOMPARE(dialog->result(), int(QDialog::Accepted));
     m_dialog.reset();
 
@@ -511,8 +687,7 @@ void TestLoginStep::storedPasswordForms()
     QFETCH(QString, stored);
     QFETCH(QString, sent);
     QFETCH(bool, rewrittenProtected);
-    if (!rewrittenProtected)
-        SKIP_DIALOG_UNDER_TSAN();
+    SKIP_DIALOG_UNDER_TSAN();
     QVERIFY(!stored.isEmpty());
     LoginCafe::writeSettings(kConsole, 1, 1, stored);
     m_cafe->acceptOnly(QStringLiteral("form-pw"));

@@ -73,8 +73,6 @@ private slots:
     void options();
     void longNames_data();
     void longNames();
-    void ipText_data();
-    void ipText();
     void disklessClientCells();
     void disklessNameLimit_data();
     void disklessNameLimit();
@@ -317,22 +315,6 @@ void TestCacheReaders::longNames()
                  dbservicereplies::ReadOptions(buffer(option.bytes()), options, PacketReader::kOptionValueLimit);
              }),
              error);
-}
-
-void TestCacheReaders::ipText_data()
-{
-    QTest::addColumn<quint32>("ip");
-    QTest::addColumn<QString>("text");
-    QTest::newRow("zero") << 0u << "";
-    QTest::newRow("lowest byte first") << 0x0100A8C0u << "192.168.0.1";
-    QTest::newRow("high") << 0xFFFFFFFFu << "255.255.255.255";
-}
-
-void TestCacheReaders::ipText()
-{
-    QFETCH(quint32, ip);
-    QFETCH(QString, text);
-    QCOMPARE(dbservicereplies::IpText(ip), text);
 }
 
 void TestCacheReaders::disklessClientCells()

@@ -9,6 +9,8 @@
 
 #include <QtTest>
 
+#include "WireFormat.h"
+
 #include <atomic>
 #include <thread>
 
@@ -62,6 +64,8 @@ private slots:
     void failedPageDropsItsMachines();
     void readersNeverSeeAHalfTable();
     void options();
+    void loadTrustsNoCount_data();
+    void loadTrustsNoCount();
 
 private:
     void addMachines(int first, int n);
@@ -233,6 +237,45 @@ void TestClientInfoStore::options()
     m_cafe.console().setFaults(Service::Diskless, testpeer::PortKind::Db, f);
     QVERIFY(!store()->loadOptions());
     QCOMPARE(store()->options().size(), size_t(2));
+}
+
+void TestClientInfoStore::loadTrustsNoCount_data()
+{
+    QTest::addColumn<quint32>("count");
+    QTest::addColumn<bool>("loaded");
+    QTest::addColumn<int>("pagesAsked");
+    QTest::addColumn<int>("machines");
+    QTest::newRow("count above the rows") << 1000u << true << 2 << 150;
+    QTest::newRow("count of all ones") << 0xFFFFFFFFu << false << 0 << 5;
+}
+
+// The reload reads pages until one holds fewer rows than asked, and refuses a
+// count that no cafe has (43 million pages), keeping the table it had.
+void TestClientInfoStore::loadTrustsNoCount()
+{
+    QFETCH(quint32, count);
+    QFETCH(bool, loaded);
+    QFETCH(int, pagesAsked);
+    QFETCH(int, machines);
+    addMachines(0, 5);
+    store()->load();
+    QCOMPARE(store()->clients().size(), 5);
+    addMachines(5, 145);
+    testpeer::TestPeer &console = m_cafe.console();
+    console.setHandler(Service::Diskless, testpeer::PortKind::Db, 0x102, [&console, count](const Request &r) {
+        if (r.sql != QLatin1String("select count(*) from tClient"))
+            return console.sqlReply(Service::Diskless, r.sql);
+        QByteArray body;
+        testpeer::wire::appendU32(body, 1);
+        testpeer::wire::appendU32(body, 1);
+        testpeer::wire::appendU32(body, count);
+        return testpeer::Reply::plain(body);
+    });
+    console.clearRequests();
+    QCOMPARE(store()->loadClients(), loaded);
+    QCOMPARE(store()->clients().size(), machines);
+    const QStringList statements = sent();
+    QCOMPARE(statements.filter(QStringLiteral(" offset ")).size(), pagesAsked);
 }
 
 QTEST_GUILESS_MAIN(TestClientInfoStore)

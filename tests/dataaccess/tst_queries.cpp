@@ -102,6 +102,20 @@ const char kChangePage[] = "SELECT MACHINE, cpu, mainboard, memory, disk, video,
                            "FROM tPcHdInfoChange ";
 const char kAdPage[] = "select pcname,title,type,processpath,happentime,inserttime from tAdRadarLog ";
 
+// The service answers `countSql` with this count and every other statement from its tables.
+testpeer::Handler countingAs(testpeer::TestPeer &peer, Service service, const QString &countSql, quint32 count)
+{
+    return [&peer, service, countSql, count](const Request &r) {
+        if (r.sql != countSql)
+            return peer.sqlReply(service, r.sql);
+        QByteArray body;
+        testpeer::wire::appendU32(body, 1);
+        testpeer::wire::appendU32(body, 1);
+        testpeer::wire::appendU32(body, count);
+        return Reply::plain(body);
+    };
+}
+
 } // namespace
 
 class TestQueries : public QObject
@@ -137,6 +151,8 @@ private slots:
     void adRadarDeletes();
     void oversizePageIsLoggedOnce();
     void noCurrentServer();
+    void pagedReadTrustsNoCount_data();
+    void pagedReadTrustsNoCount();
 
 private:
     void seed(const char *what, int service, const QString &table, const QStringList &columns,
@@ -717,11 +733,11 @@ void TestQueries::oversizePageIsLoggedOnce()
     QVERIFY(testpeer::cafe::addHardware(m_cafe.console(), rows, &error));
     QStringList lines;
     std::mutex linesLock;
-    liblog::CLogger logger(QStringLiteral("vconsole"), 7, false, [&](int, const QString &line) {
-        std::lock_guard<std::mutex> lock(linesLock);
-        lines.append(line);
-    });
-    liblog::g_logger = &logger;
+    liblog::setProcessLogger(std::make_shared<liblog::CLogger>(QStringLiteral("vconsole"), 7, false,
+                                                               [&](int, const QString &line) {
+                                                                   std::lock_guard<std::mutex> lock(linesLock);
+                                                                   lines.append(line);
+                                                               }));
     for (int pass = 0; pass < 2; ++pass) {
         PcHardwareMap hardware;
         QString text;
@@ -729,7 +745,7 @@ void TestQueries::oversizePageIsLoggedOnce()
         QVERIFY(hardware.isEmpty());
         reload(); // the failed channel is rebuilt for the next pass
     }
-    liblog::g_logger = nullptr;
+    liblog::setProcessLogger(nullptr);
     std::lock_guard<std::mutex> lock(linesLock);
     const QStringList oversize = lines.filter(QStringLiteral("more than the 65536-byte reply buffer"));
     QCOMPARE(oversize.size(), 1);
@@ -747,6 +763,52 @@ void TestQueries::noCurrentServer()
     QVector<AdRadarLogRecord> log;
     QCOMPARE(QueryAdRadarLogs(log), -1);
     QVERIFY(m_cafe.console().requests().isEmpty());
+}
+
+
+void TestQueries::pagedReadTrustsNoCount_data()
+{
+    QTest::addColumn<quint32>("count");
+    QTest::addColumn<int>("result");
+    QTest::addColumn<int>("rows");
+    QTest::addColumn<int>("pagesAsked");
+    // The second page holds 50 rows: nothing is left behind it.
+    QTest::newRow("count above the rows") << 1000u << 0 << 150 << 2;
+    // 21 million pages, on the GUI thread at login and in every pass: refused.
+    QTest::newRow("count above any cafe") << 0x7FFFFFFFu << -1 << 0 << 0;
+}
+
+void TestQueries::pagedReadTrustsNoCount()
+{
+    QFETCH(quint32, count);
+    QFETCH(int, result);
+    QFETCH(int, rows);
+    QFETCH(int, pagesAsked);
+    QString error;
+    QVERIFY(testpeer::cafe::addClients(m_cafe.console(), clientRows(150), &error));
+    m_cafe.console().setHandler(Service::Management, testpeer::PortKind::Db, 0x102,
+                                countingAs(m_cafe.console(), Service::Management,
+                                           QStringLiteral("select count(*) from tClient"), count));
+    QStringList lines;
+    std::mutex linesLock;
+    liblog::setProcessLogger(std::make_shared<liblog::CLogger>(QStringLiteral("vconsole"), 7, false,
+                                                               [&](int, const QString &line) {
+                                                                   std::lock_guard<std::mutex> lock(linesLock);
+                                                                   lines.append(line);
+                                                               }));
+    for (int pass = 0; pass < 2; ++pass) {
+        ClientMap map;
+        QString text;
+        QCOMPARE(QueryClientList(map, text), result);
+        QCOMPARE(map.size(), rows);
+    }
+    liblog::setProcessLogger(nullptr);
+    QCOMPARE(m_cafe.console().requests(sqlContaining(QLatin1String(kClientPage))).size(), 2 * pagesAsked);
+    std::lock_guard<std::mutex> lock(linesLock);
+    const QStringList refused = lines.filter(QStringLiteral("QueryClientList"));
+    QCOMPARE(refused.size(), result < 0 ? 1 : 0); // once, however many passes
+    if (result < 0)
+        QVERIFY2(refused[0].contains(QStringLiteral("2147483647")), qPrintable(refused[0]));
 }
 
 QTEST_GUILESS_MAIN(TestQueries)

@@ -9,6 +9,7 @@
 
 #include "connection/CommonUtil.h"
 #include "connection/MessagePacket.h"
+#include "platform/Event.h"
 #include "vservice/vservice.pb.h"
 
 #include "common/OutOfRange.h"
@@ -90,6 +91,8 @@ private slots:
     void rowsResults();
     void pagedReadOffsets_data();
     void pagedReadOffsets();
+    void pagedReadEnds_data();
+    void pagedReadEnds();
     void pageStatement();
     void clientPageTakesHardware();
     void memoryValue_data();
@@ -193,6 +196,42 @@ void TestSqlReaders::pagedReadOffsets()
     });
     QCOMPARE(asked.size(), std::min(pages.size(), 2));
     QCOMPARE(result, pages.isEmpty() ? 0 : (pages.size() == 1 ? 1 : -1));
+}
+
+void TestSqlReaders::pagedReadEnds_data()
+{
+    QTest::addColumn<QList<int>>("rowsPerPage"); // -1: the page is answered with an error status
+    QTest::addColumn<int>("stopAfterPage");      // -1: never
+    QTest::addColumn<int>("pagesAsked");
+    QTest::newRow("full pages") << QList<int>{100, 100, 100, 100, 100} << -1 << 5;
+    QTest::newRow("short second page") << QList<int>{100, 40, 100, 100, 100} << -1 << 2;
+    QTest::newRow("empty first page") << QList<int>{0, 100, 100, 100, 100} << -1 << 1;
+    QTest::newRow("error page says nothing of rows") << QList<int>{100, -1, 100, 7, 100} << -1 << 4;
+    QTest::newRow("stop between pages") << QList<int>{100, 100, 100, 100, 100} << 1 << 2;
+}
+
+void TestSqlReaders::pagedReadEnds()
+{
+    QFETCH(QList<int>, rowsPerPage);
+    QFETCH(int, stopAfterPage);
+    QFETCH(int, pagesAsked);
+    platform::Event stop;
+    QList<quint32> asked;
+    const auto readPage = [&](quint32 page) {
+        asked.append(page);
+        if (int(page) == stopAfterPage)
+            stop.set();
+        const int rows = rowsPerPage.value(int(page));
+        if (rows < 0)
+            return sqlframe::ReadRows(errorReply(QStringLiteral("busy")), nullptr, [](SqlReply &) {});
+        ByteWriter reply;
+        reply.header(0x102).u32(quint32(rows)).u32(1);
+        for (int i = 0; i < rows; ++i)
+            reply.u32(quint32(i));
+        return sqlframe::ReadRows(buffer(reply.bytes()), nullptr, [](SqlReply &row) { row.readU32(); });
+    };
+    sqlframe::PagedRead(500, readPage, "test", &stop);
+    QCOMPARE(asked.size(), pagesAsked);
 }
 
 void TestSqlReaders::pageStatement()

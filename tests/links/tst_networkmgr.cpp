@@ -363,9 +363,9 @@ private slots:
             QCOMPARE(NetWorkWaitReady(kLoadedWaitMs), 0);
         }
         NetWorkUninit();
-        // 8 links stay (4 services, 2 ports); every console link is closed
-        QTRY_COMPARE_WITH_TIMEOUT(console().openConnections(), 8, kLoadedWaitMs);
-        QCOMPARE(ext(QStringLiteral("CON"), 9), 0);
+        // Every console link and every pooled link is closed: nothing of the run stays.
+        QTRY_COMPARE_WITH_TIMEOUT(console().openConnections(), 0, kLoadedWaitMs);
+        QCOMPARE(ext(QStringLiteral("CON"), 9), -1);
     }
 
     void uninitWhileTheConsoleIsSilent()

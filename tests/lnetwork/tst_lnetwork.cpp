@@ -12,6 +12,7 @@
 #include "LSignals.h"
 #include "MessagePacket.h"
 #include "PacketHeader.h"
+#include "SocketPrimitives.h"
 #include "SqlPacket.h"
 #include "TestPeer.h"
 
@@ -161,6 +162,8 @@ private slots:
 
     void cleanup()
     {
+        SetSocketIdleStepForTest(0);
+        LNetWork::setReloadRetryIntervalForTest(0);
         m_peer.reset();
         m_settings.reset();
     }
@@ -674,6 +677,68 @@ private slots:
         QCOMPARE(wrong.load(), 0);
         QCOMPARE(m_peer->requests(onPort(8001)).size(), 2 + 50);
         QCOMPARE(m_peer->requests(onPort(8000)).size(), 100);
+    }
+
+    // A silent server holds its own entry for the length of its time-outs, and
+    // nothing else: the console's entries, on both channels, answer meanwhile.
+    void silentServerHoldsUpNoOtherEntry()
+    {
+        const QString otherAddress = loopback::address(204);
+        TestPeer other(otherAddress);
+        QString error;
+        QVERIFY2(other.start(&error), qPrintable(error));
+        testpeer::Faults silent;
+        silent.silent = true;
+        other.setFaults(Service::Management, PeerPort::Db, silent);
+        seedConsole({m_name, QStringLiteral("OTHER")},
+                    {IpMgrRow{m_name, m_address, QStringLiteral("mac")},
+                     IpMgrRow{QStringLiteral("OTHER"), otherAddress, QStringLiteral("mac")}});
+        addPingHandler();
+        LNetWork table;
+        QVERIFY(table.reload());
+        QCOMPARE(selectValue(table, kVService, m_name, 1), qint64(1));
+
+        SetSocketIdleStepForTest(300); // the silent exchange and its resend take six seconds
+        std::atomic<bool> otherDone{false};
+        std::atomic<qint64> otherResult{0};
+        std::thread asker([&] {
+            otherResult.store(selectValue(table, kVService, QStringLiteral("OTHER"), 5));
+            otherDone.store(true);
+        });
+        QVERIFY(other.waitForRequests(1));
+
+        QCOMPARE(selectValue(table, kVService, m_name, 2), qint64(2));
+        QCOMPARE(selectValue(table, kVGameMgr, m_name, 3), qint64(3));
+        QCOMPARE(ping(table, m_name), 0);
+        const bool heldUp = otherDone.load();
+        asker.join();
+        QVERIFY2(!heldUp, "the console's requests waited for the silent server");
+        QCOMPARE(otherResult.load(), qint64(-1));
+        other.stop();
+    }
+
+    // A server list that could not be read is read again in the background
+    // until it can, instead of leaving the table without servers for good.
+    void failedLoadIsRetriedInTheBackground()
+    {
+        LNetWork::setReloadRetryIntervalForTest(50);
+        seedSingleConsole();
+        testpeer::Faults busy;
+        busy.errorStatus = 1;
+        busy.errorText = QStringLiteral("database busy");
+        busy.when = sqlContaining(QStringLiteral("from tServer"));
+        busy.count = 3;
+        m_peer->setFaults(busy);
+        LNetWork table;
+        QVERIFY(!table.reload());
+        QVERIFY(table.serverName().isEmpty());
+        QCOMPARE(selectValue(table, kVService, m_name, 1), qint64(-1));
+
+        QTRY_COMPARE(table.serverName(), m_name);
+        QCOMPARE(retryUntil(7, [&] { return selectValue(table, kVService, m_name, 7); }), qint64(7));
+        // Read four times in all (three refused, one good), then left alone.
+        QVERIFY(m_peer->waitForRequests(4, sqlContaining(QStringLiteral("from tServer"))));
+        QVERIFY(!m_peer->waitForRequests(5, sqlContaining(QStringLiteral("from tServer")), 300));
     }
 };
 

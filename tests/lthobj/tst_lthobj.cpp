@@ -14,7 +14,10 @@
 #include <QtTest>
 
 #include <atomic>
+#include <ctime>
 #include <functional>
+#include <mutex>
+#include <pthread.h>
 #include <memory>
 #include <stdexcept>
 
@@ -52,6 +55,21 @@ public:
     std::atomic<bool> passOnOtherThread{false};
     QString passThreadName;   // written by the first pass
     QString resultThreadName; // written by result()
+    std::function<void()> onResult; // set before startPretreatment()
+    struct ClockSlot {
+        std::shared_ptr<clockid_t> load() const
+        {
+            std::lock_guard<std::mutex> lock(m);
+            return value;
+        }
+        void store(std::shared_ptr<clockid_t> v)
+        {
+            std::lock_guard<std::mutex> lock(m);
+            value = std::move(v);
+        }
+        mutable std::mutex m;
+        std::shared_ptr<clockid_t> value;
+    } threadClock;
 
     bool doWork(int *, int *, QString *) override
     {
@@ -76,6 +94,10 @@ public:
             resultOverlappedPass.store(true);
         resultSawPause.store(state() == Pause && pauseAcknowledged());
         resultThreadName = ownThreadName();
+        if (onResult)
+            onResult();
+        if (inPass.load())
+            resultOverlappedPass.store(true);
         ++results;
         if (throwInResult)
             throw std::runtime_error("load failed");
@@ -136,16 +158,34 @@ private slots:
         QCOMPARE(worker.state(), int(LThObj::Idle));
         QCOMPARE(worker.passes.load(), 1);
 
-        worker.start(); // the thread still runs its event loop: no new loop
-        QVERIFY(!QTest::qWaitFor([&] { return worker.passes.load() != 1; }, 100));
-        QCOMPARE(worker.state(), int(LThObj::Run));
-        QCOMPARE(worker.passes.load(), 1);
-
-        // Only stop() then start() runs the loop anew.
-        QVERIFY(worker.stop());
+        // A later start() runs the loop anew; state run with no loop would be a lie.
         worker.onPass = nullptr;
         worker.start();
         QTRY_VERIFY_WITH_TIMEOUT(worker.passes.load() >= 3, kLoadedWaitMs);
+        QVERIFY(worker.isLoopRunning());
+        QVERIFY(!worker.passOnOtherThread.load() || worker.passes.load() > 1);
+
+        // stop() then start() still does the same.
+        QVERIFY(worker.stop());
+        const int held = worker.passes.load();
+        worker.start();
+        QTRY_VERIFY_WITH_TIMEOUT(worker.passes.load() >= held + 2, kLoadedWaitMs);
+    }
+
+    // After a cancel, too, start() brings the passes back.
+    void startAfterCancelRunsAgain()
+    {
+        ProbeWorker worker;
+        Recorder rec(&worker);
+        worker.setInterval(5);
+        worker.start();
+        QTRY_VERIFY_WITH_TIMEOUT(worker.passes.load() >= 1, kLoadedWaitMs);
+        worker.cancel();
+        QTRY_VERIFY_WITH_TIMEOUT(!worker.isLoopRunning(), kLoadedWaitMs);
+        const int held = worker.passes.load();
+        worker.start();
+        QTRY_VERIFY_WITH_TIMEOUT(worker.passes.load() >= held + 2, kLoadedWaitMs);
+        QCOMPARE(worker.state(), int(LThObj::Run));
     }
 
     void onePauseAcknowledgedOnce()
@@ -238,6 +278,72 @@ private slots:
         const int held = worker.passes.load();
         worker.start();
         QTRY_VERIFY_WITH_TIMEOUT(worker.passes.load() > held, kLoadedWaitMs);
+    }
+
+    // A pause acknowledged earlier and then resumed is no pause: the one-off load
+    // must still never run beside a pass.
+    void stalePauseAcknowledgementHoldsNoPass()
+    {
+        ProbeWorker worker;
+        Recorder rec(&worker);
+        worker.setInterval(5);
+        worker.start();
+        QTRY_VERIFY_WITH_TIMEOUT(worker.passes.load() >= 1, kLoadedWaitMs);
+        worker.pause();
+        QTRY_COMPARE_WITH_TIMEOUT(rec.stoped, 1, kLoadedWaitMs);
+        // Inside the load: give a pass every chance to start beside it.
+        worker.onResult = [&worker] {
+            QDeadlineTimer limit(1000);
+            while (!worker.inPass.load() && !limit.hasExpired())
+                QThread::msleep(2);
+        };
+        worker.start();
+        worker.startPretreatment();
+        QTRY_COMPARE_WITH_TIMEOUT(rec.pretreatment.size(), 1, kLoadedWaitMs);
+        QVERIFY(!worker.resultOverlappedPass.load());
+        worker.start();
+        const int held = worker.passes.load();
+        QTRY_VERIFY_WITH_TIMEOUT(worker.passes.load() > held, kLoadedWaitMs);
+    }
+
+    // With an interval of 0 a paused worker waits for its next order instead of
+    // spinning through its loop.
+    void zeroIntervalDoesNotSpin()
+    {
+        ProbeWorker worker;
+        Recorder rec(&worker);
+        worker.setInterval(0);
+        worker.onPass = [&](int) {
+            // The first pass names the thread whose processor time counts.
+            if (!worker.threadClock.load()) {
+                clockid_t clock;
+                if (pthread_getcpuclockid(pthread_self(), &clock) == 0)
+                    worker.threadClock.store(std::make_shared<clockid_t>(clock));
+            }
+            return true;
+        };
+        worker.start();
+        QTRY_VERIFY_WITH_TIMEOUT(worker.threadClock.load() != nullptr, kLoadedWaitMs);
+        worker.pause();
+        QTRY_COMPARE_WITH_TIMEOUT(rec.stoped, 1, kLoadedWaitMs);
+        const clockid_t clock = *worker.threadClock.load();
+        const auto cpuMs = [clock] {
+            timespec t{};
+            clock_gettime(clock, &t);
+            return qint64(t.tv_sec) * 1000 + t.tv_nsec / 1000000;
+        };
+        const qint64 before = cpuMs();
+        QDeadlineTimer window(500);
+        while (!window.hasExpired() && cpuMs() - before < 50)
+            QTest::qWait(10);
+        QVERIFY2(cpuMs() - before < 50, qPrintable(QStringLiteral("%1 ms of processor time").arg(cpuMs() - before)));
+
+        // And it still follows orders at once.
+        const int held = worker.passes.load();
+        worker.start();
+        QTRY_VERIFY_WITH_TIMEOUT(worker.passes.load() > held, kLoadedWaitMs);
+        worker.pause();
+        QVERIFY(worker.stop());
     }
 
     void cancelledWorkerPretreatmentEmitsNothing()

@@ -10,6 +10,8 @@
 
 #include "dataaccess/ReplyProblemLog.h"
 
+#include "WireFormat.h"
+
 #include <QtTest>
 
 #include <algorithm>
@@ -45,6 +47,8 @@ private slots:
 
     void readsTheLogInPages_data();
     void readsTheLogInPages();
+    void readTrustsNoCount_data();
+    void readTrustsNoCount();
     void oversizedPageIsReadInSmallerPages();
     void failedReadKeepsTheLog();
     void deleteDuringAPassIsNotUndone();
@@ -100,6 +104,41 @@ void TestAdLogThread::readsTheLogInPages()
     const QStringList sent = m_cafe.statements();
     QCOMPARE(sent.value(0), QStringLiteral("select count(*) from tAdRadarLog"));
     QCOMPARE(rangeStatements(sent), ranges);
+}
+
+void TestAdLogThread::readTrustsNoCount_data()
+{
+    QTest::addColumn<quint32>("count");
+    QTest::addColumn<int>("result");
+    QTest::addColumn<int>("rangesAsked");
+    QTest::newRow("count above the rows") << 1000u << 0 << 2;   // the second range holds 50 rows
+    QTest::newRow("count above any cafe") << 0x7FFFFFFFu << -1 << 0;
+}
+
+// The service's count is its word only: the read ends at a range that comes
+// back short, and a count that no log reaches is refused.
+void TestAdLogThread::readTrustsNoCount()
+{
+    QFETCH(quint32, count);
+    QFETCH(int, result);
+    QFETCH(int, rangesAsked);
+    QVERIFY(m_cafe.seed(AdLogCafe::rows(150)));
+    testpeer::TestPeer &console = m_cafe.console();
+    console.setHandler(testpeer::Service::SecurityCentre, testpeer::PortKind::Db, 0x102,
+                       [&console, count](const testpeer::Request &r) {
+                           if (r.sql != QLatin1String("select count(*) from tAdRadarLog"))
+                               return console.sqlReply(testpeer::Service::SecurityCentre, r.sql);
+                           QByteArray body;
+                           testpeer::wire::appendU32(body, 1);
+                           testpeer::wire::appendU32(body, 1);
+                           testpeer::wire::appendU32(body, count);
+                           return testpeer::Reply::plain(body);
+                       });
+    AdLogReader reader([](int) { return false; });
+    QVector<AdRadarLogRecord> read;
+    QCOMPARE(reader.read(read), result);
+    QCOMPARE(read.size(), result == 0 ? 150 : 0);
+    QCOMPARE(rangeStatements(m_cafe.statements()).size(), rangesAsked);
 }
 
 // 100 rows of 259-unit texts make a reply of about 160 KB: the page fails as

@@ -9,8 +9,12 @@
 
 #include <QtTest>
 
+#include <algorithm>
+
 #include <stdexcept>
 #include <vector>
+
+Q_DECLARE_METATYPE(ConfigKey)
 
 class TestPacketFormats : public QObject
 {
@@ -19,6 +23,7 @@ class TestPacketFormats : public QObject
 private slots:
     void serviceTable_data();
     void serviceTable();
+    void portSettingsAreTheServiceTable();
     void unknownService_data();
     void unknownService();
     void servicePort_data();
@@ -44,15 +49,23 @@ void TestPacketFormats::serviceTable_data()
     QTest::addColumn<uint>("keepalive");
     QTest::addColumn<QString>("section");
     QTest::addColumn<QString>("keyName");
+    QTest::addColumn<ConfigKey>("portKey");
 
-    QTest::newRow("vservice db") << 8 << 2 << 0x0802 << 8001u << 0x101u << "vservice" << "dbtport";
-    QTest::newRow("vgamemgr db") << 4 << 2 << 0x0402 << 7001u << 0x101u << "vgamemgr" << "dbtport";
-    QTest::newRow("vdiskless db") << 5 << 2 << 0x0502 << 6001u << 0x101u << "vdiskless" << "dbtport";
-    QTest::newRow("vsafecenter db") << 9 << 2 << 0x0902 << 9401u << 0x101u << "vsafecenter" << "dbtport";
-    QTest::newRow("vservice ext") << 8 << 1 << 0x0801 << 8000u << 0u << "vservice" << "externtport";
-    QTest::newRow("vgamemgr ext") << 4 << 1 << 0x0401 << 7000u << 1u << "vgamemgr" << "externtport";
-    QTest::newRow("vdiskless ext") << 5 << 1 << 0x0501 << 6000u << 1u << "vdiskless" << "externtport";
-    QTest::newRow("vsafecenter ext") << 9 << 1 << 0x0901 << 9400u << 1u << "vsafecenter" << "externtport";
+    using C = ConfigKey;
+    QTest::newRow("vservice db") << 8 << 2 << 0x0802 << 8001u << 0x101u << "vservice" << "dbtport" << C::VServiceDbPort;
+    QTest::newRow("vgamemgr db") << 4 << 2 << 0x0402 << 7001u << 0x101u << "vgamemgr" << "dbtport" << C::VGameMgrDbPort;
+    QTest::newRow("vdiskless db") << 5 << 2 << 0x0502 << 6001u << 0x101u << "vdiskless" << "dbtport"
+                                  << C::VDisklessDbPort;
+    QTest::newRow("vsafecenter db") << 9 << 2 << 0x0902 << 9401u << 0x101u << "vsafecenter" << "dbtport"
+                                    << C::VSafeCenterDbPort;
+    QTest::newRow("vservice ext") << 8 << 1 << 0x0801 << 8000u << 0u << "vservice" << "externtport"
+                                  << C::VServiceExternPort;
+    QTest::newRow("vgamemgr ext") << 4 << 1 << 0x0401 << 7000u << 1u << "vgamemgr" << "externtport"
+                                  << C::VGameMgrExternPort;
+    QTest::newRow("vdiskless ext") << 5 << 1 << 0x0501 << 6000u << 1u << "vdiskless" << "externtport"
+                                   << C::VDisklessExternPort;
+    QTest::newRow("vsafecenter ext") << 9 << 1 << 0x0901 << 9400u << 1u << "vsafecenter" << "externtport"
+                                     << C::VSafeCenterExternPort;
 }
 
 void TestPacketFormats::serviceTable()
@@ -64,6 +77,7 @@ void TestPacketFormats::serviceTable()
     QFETCH(uint, keepalive);
     QFETCH(QString, section);
     QFETCH(QString, keyName);
+    QFETCH(ConfigKey, portKey);
 
     const auto id = ServiceId(service);
     const auto pk = PortKind(kind);
@@ -76,6 +90,33 @@ void TestPacketFormats::serviceTable()
     QCOMPARE(info->section, section);
     QCOMPARE(info->key, keyName);
     QCOMPARE(g_serviceTable.size(), size_t(8));
+    // The settings table holds the same port under the same section and name.
+    QCOMPARE(info->portKey, portKey);
+    const ConfigKeyInfo &setting = configKeyInfo(portKey);
+    QCOMPARE(QString(setting.section), section);
+    QCOMPARE(QString(setting.key), keyName);
+    QVERIFY(setting.isNumber);
+    QCOMPARE(uint(setting.defaultNumber), port);
+}
+
+void TestPacketFormats::portSettingsAreTheServiceTable()
+{
+    // Every port the settings table knows (a key named like a service port) is a
+    // row of the service table, and every row's port is a settings key: one list
+    // of port defaults, read from both sides.
+    int portKeys = 0;
+    for (int i = 0; i < int(ConfigKey::Count); ++i) {
+        const ConfigKeyInfo &setting = configKeyTable()[i];
+        const QString key(setting.key);
+        if (key != QLatin1String("dbtport") && key != QLatin1String("externtport"))
+            continue;
+        ++portKeys;
+        const auto row = std::find_if(g_serviceTable.begin(), g_serviceTable.end(),
+                                      [&](const auto &r) { return r.second.portKey == setting.id; });
+        QVERIFY2(row != g_serviceTable.end(), qPrintable(QString(setting.section) + QLatin1Char('.') + key));
+        QCOMPARE(row->second.defaultPort, quint32(setting.defaultNumber));
+    }
+    QCOMPARE(portKeys, int(g_serviceTable.size()));
 }
 
 void TestPacketFormats::unknownService_data()

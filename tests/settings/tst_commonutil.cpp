@@ -35,14 +35,19 @@ private slots:
         QTest::addColumn<quint32>("address");
 
         QTest::newRow("dotted") << "192.168.1.10" << quint32(0x0A01A8C0);
-        QTest::newRow("part above 255 keeps its low 8 bits") << "1.2.3.300" << quint32(0x2C030201);
+        QTest::newRow("all ones") << "255.255.255.255" << quint32(0xFFFFFFFF);
+        // Only four plain decimal parts of 0 to 255 name an address; anything else
+        // would reach another host.
+        QTest::newRow("part above 255") << "1.2.3.300" << quint32(0);
+        QTest::newRow("leading zero") << "192.168.1.010" << quint32(0);
         QTest::newRow("dot first") << ".1.2.3" << quint32(0);
         QTest::newRow("two dots") << "192.168.1" << quint32(0);
         QTest::newRow("empty") << "" << quint32(0);
         QTest::newRow("no dot") << "localhost" << quint32(0);
-        QTest::newRow("part that is not a number counts 0") << "10.x.0.1" << quint32(0x0100000A);
-        QTest::newRow("empty parts count 0") << "10...1" << quint32(0x0100000A);
-        QTest::newRow("text after a fourth dot spoils the last part") << "1.2.3.4.5" << quint32(0x00030201);
+        QTest::newRow("part that is not a number") << "10.x.0.1" << quint32(0);
+        QTest::newRow("empty parts") << "10...1" << quint32(0);
+        QTest::newRow("five parts") << "1.2.3.4.5" << quint32(0);
+        QTest::newRow("wide digit") << QStringLiteral("1.2.3.４") << quint32(0);
     }
 
     void stringToIp()

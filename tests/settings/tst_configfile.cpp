@@ -88,6 +88,7 @@ private slots:
         QTest::newRow("vsafecenter dbtport") << ConfigKey::VSafeCenterDbPort << "vsafecenter" << "dbtport"
                                              << "9401";
         QTest::newRow("imagestarttport") << ConfigKey::ImageStartPort << "vdiskless" << "imagestarttport" << "6060";
+        QTest::newRow("rank_server") << ConfigKey::RankServer << "config" << "rank_server" << "127.0.0.1";
     }
 
     void keyTable()

@@ -180,7 +180,7 @@ void TestMainWindow::formAndPageOrder()
         if (auto *placeholder = qobject_cast<PlaceholderPage *>(page))
             QCOMPARE(placeholder->title(), titles[i]);
         else
-            QVERIFY(i >= 2);
+            QVERIFY(page->inherits(qPrintable(names[i])));
         QVERIFY(page->findChild<QLabel *>(QStringLiteral("hintLable")));
     }
 

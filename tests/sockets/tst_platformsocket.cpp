@@ -20,6 +20,8 @@ class TestPlatformSocket : public QObject
 private slots:
     void parseIPv4_data();
     void parseIPv4();
+    void formatIPv4_data();
+    void formatIPv4();
     void waitReadable();
     void waitOnInvalidSocket();
     void interruptedWaitKeepsWaiting();
@@ -38,6 +40,21 @@ void TestPlatformSocket::parseIPv4_data()
     QTest::newRow("words") << QByteArray("not an address") << platform::kAddressNone;
     QTest::newRow("octet too big") << QByteArray("1.2.3.256") << platform::kAddressNone;
     QTest::newRow("empty") << QByteArray("") << platform::kAddressNone;
+    QTest::newRow("zero parts") << QByteArray("10.0.0.1") << quint32(0x0100000A);
+    // inet_addr reads these as octal, hex or short forms and reaches another host.
+    QTest::newRow("leading zero") << QByteArray("192.168.1.010") << platform::kAddressNone;
+    QTest::newRow("leading zero first") << QByteArray("010.0.0.1") << platform::kAddressNone;
+    QTest::newRow("double zero") << QByteArray("10.00.0.1") << platform::kAddressNone;
+    QTest::newRow("hex") << QByteArray("0x7f.0.0.1") << platform::kAddressNone;
+    QTest::newRow("three parts") << QByteArray("127.0.1") << platform::kAddressNone;
+    QTest::newRow("one number") << QByteArray("2130706433") << platform::kAddressNone;
+    QTest::newRow("five parts") << QByteArray("1.2.3.4.5") << platform::kAddressNone;
+    QTest::newRow("empty part") << QByteArray("1..3.4") << platform::kAddressNone;
+    QTest::newRow("trailing dot") << QByteArray("1.2.3.4.") << platform::kAddressNone;
+    QTest::newRow("blank after") << QByteArray("1.2.3.4 ") << platform::kAddressNone;
+    QTest::newRow("blank before") << QByteArray(" 1.2.3.4") << platform::kAddressNone;
+    QTest::newRow("sign") << QByteArray("1.2.+3.4") << platform::kAddressNone;
+    QTest::newRow("four digits") << QByteArray("1.2.3.0255") << platform::kAddressNone;
 }
 
 void TestPlatformSocket::parseIPv4()
@@ -46,6 +63,29 @@ void TestPlatformSocket::parseIPv4()
     QFETCH(quint32, expected);
     QCOMPARE(platform::parseIPv4(text.constData()), expected);
     QCOMPARE(platform::parseIPv4(nullptr), platform::kAddressNone);
+    QCOMPARE(platform::parseIPv4(QString::fromLatin1(text)), expected);
+}
+
+void TestPlatformSocket::formatIPv4_data()
+{
+    QTest::addColumn<quint32>("address");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("zeroEmptyText");
+
+    QTest::newRow("first octet in the lowest byte") << quint32(0x0A01A8C0) << "192.168.1.10" << "192.168.1.10";
+    QTest::newRow("zero") << quint32(0) << "0.0.0.0" << "";
+    QTest::newRow("all ones") << quint32(0xFFFFFFFF) << "255.255.255.255" << "255.255.255.255";
+}
+
+void TestPlatformSocket::formatIPv4()
+{
+    QFETCH(quint32, address);
+    QFETCH(QString, text);
+    QFETCH(QString, zeroEmptyText);
+    QCOMPARE(platform::formatIPv4(address), text);
+    QCOMPARE(platform::formatIPv4(address, platform::ZeroAddress::Empty), zeroEmptyText);
+    if (address != platform::kAddressNone)
+        QCOMPARE(platform::parseIPv4(text), address);
 }
 
 void TestPlatformSocket::waitReadable()

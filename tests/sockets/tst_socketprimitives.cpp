@@ -105,8 +105,14 @@ void TestSocketPrimitives::exchange_data()
     QTest::newRow("header in 2-byte pieces") << 100 << -1 << pieces(packet(44), 2) << 0 << false << 0;
     QTest::newRow("6 bytes, pause, rest") << 100 << -1 << QByteArrayList{r56.left(6), r56.mid(6)} << 5
                                           << false << 0;
+    QTest::newRow("pauses add up to less than the limit")
+        << 100 << -1 << pieces(r56, 14) << 2 << false << 0;
+    // Each pause is short, but a reply gets ten steps in all: a peer that
+    // trickles never holds an exchange (and a channel lock) for days.
     QTest::newRow("pauses add up beyond the limit")
-        << 100 << -1 << pieces(r56, 14) << 5 << false << 0;
+        << 100 << -1 << pieces(r56, 14) << 5 << false << 1460;
+    QTest::newRow("one byte a step") << 100 << -1 << pieces(r56, 1) << 1 << false << 1460;
+    QTest::newRow("ex 3, trickle beyond ten steps") << 100 << 3 << pieces(r56, 1) << 1 << false << 1460;
     QTest::newRow("peer closes after request") << 100 << -1 << QByteArrayList{} << 0 << true << -1;
     QTest::newRow("peer closes mid-reply") << 100 << -1 << QByteArrayList{r56.left(20)} << 0 << true << -1;
     QTest::newRow("silent peer") << 100 << -1 << QByteArrayList{} << 0 << false << 1460;

@@ -1,7 +1,8 @@
-// blassistant-demo-config FOLDER ADDRESS PASSWORD
+// blassistant-demo-config FOLDER ADDRESS PASSWORD [WEBHOST]
 // Writes FOLDER/config/config.ini for an assistant whose executable lives in
 // FOLDER: console address, automatic login, and the remembered password in the
-// protected form (sealed under the current user's key, bound to the address).
+// protected form (sealed under the current user's key, bound to the address);
+// with WEBHOST (host:port) the web statistics and rank services too.
 #include "ConfigFile.h"
 #include "PasswordVault.h"
 #include "platform/ExecutablePath.h"
@@ -15,8 +16,8 @@ int main(int argc, char *argv[])
     QCoreApplication app(argc, argv);
     QTextStream err(stderr);
     const QStringList args = app.arguments();
-    if (args.size() != 4) {
-        err << "usage: blassistant-demo-config FOLDER ADDRESS PASSWORD" << Qt::endl;
+    if (args.size() != 4 && args.size() != 5) {
+        err << "usage: blassistant-demo-config FOLDER ADDRESS PASSWORD [WEBHOST]" << Qt::endl;
         return 2;
     }
     const QString folder = QDir(args[1]).absolutePath();
@@ -36,7 +37,9 @@ int main(int argc, char *argv[])
     const bool written = WriteConfigString(ConfigKey::ServerIp, address)
                          && WriteConfigInt(ConfigKey::EnableAutoLogin, 1)
                          && WriteConfigInt(ConfigKey::EnableRememberPwd, 1)
-                         && WriteConfigString(ConfigKey::Password, sealed);
+                         && WriteConfigString(ConfigKey::Password, sealed)
+                         && (args.size() < 5 || (WriteConfigString(ConfigKey::WebServer, args[4])
+                                                 && WriteConfigString(ConfigKey::RankServer, args[4])));
     if (!written) {
         err << "cannot write " << configFilePath() << Qt::endl;
         return 1;

@@ -1,0 +1,71 @@
+#pragma once
+
+#include "GameListBuffer.h"
+#include "GameRecord.h"
+#include "GameTypeRecord.h"
+
+#include <QByteArray>
+#include <QMap>
+#include <QString>
+#include <QVector>
+#include <QtGlobal>
+
+// The central list as read from one blob, before it meets the type map.
+struct ParsedGameList
+{
+    struct Type
+    {
+        quint32 tkey = 0;
+        QString tname;
+        bool tshow = false;
+    };
+    QVector<Type> types;       // the entries with a name, in list order
+    QVector<GameRecord> games; // central fields and pinyin initials, in list order
+};
+
+// Reads a serialized pl_msg. A parse error is not reported: whatever the
+// message holds afterwards is used.
+ParsedGameList ParseGameListBlob(const QByteArray &blob);
+
+// Updates the type map from the parsed list (names and tshow set, counters
+// reset) and rebuilds the game map, the ranking and the listed counters from
+// it (its records are moved out). Games of an unknown category are dropped.
+// now: Unix seconds.
+void ApplyGameList(ParsedGameList parsed, GameTypeMap &types, GameMap &games, GameIdList &ranking,
+                   qint64 now);
+
+// Rebuilds the game map and the ranking from the published list and updates
+// the type map (no list: both empty). Returns 0.
+int ParseGameList(GameTypeMap &types, GameMap &games, GameIdList &ranking);
+
+// ParseGameList for a caller that refreshes repeatedly: the blob is parsed and
+// its initials computed once per published list, and the game map and ranking
+// are reused while the list and the categories stay the same.
+class GameListParser
+{
+public:
+    int parse(GameTypeMap &types, GameMap &games, GameIdList &ranking, qint64 now);
+    // Changes whenever parse() hands out a game map built anew; 0 before.
+    quint64 buildId() const { return m_buildId; }
+
+    // What the listed counters need of one entry of the list.
+    struct ListedEntry
+    {
+        quint32 cid = 0;
+        quint32 idcdelete = 0;
+        quint32 idcuptime = 0;
+        quint64 gsize = 0;
+    };
+
+private:
+    quint64 m_generation = 0;
+    QByteArray m_blob;
+    QVector<ParsedGameList::Type> m_types;
+    QVector<ListedEntry> m_entries;
+    // The game map and ranking built from m_blob against these categories.
+    QMap<quint32, bool> m_builtAgainst;
+    GameMap m_games;
+    GameIdList m_ranking;
+    bool m_built = false;
+    quint64 m_buildId = 0;
+};

@@ -1,0 +1,90 @@
+#pragma once
+
+#include "GameRecord.h"
+#include "P2PSettings.h"
+#include "SpeedLimitRecord.h"
+
+#include <QByteArray>
+#include <QMap>
+#include <QString>
+#include <QVector>
+#include <QtGlobal>
+
+#include <memory>
+
+class NameInitials;
+class NetworkAccessManager;
+
+// The resource centre's access to the game manager (service 4) of the cafe
+// servers: SQL text on tGameList, tOption and tSpeedLimit through the socket
+// table (dbtport), and the protobuf task commands and status queries through
+// its own request object (externtport). Every call is synchronous on the
+// caller's thread; each user makes a short-lived object of its own.
+//
+// Results: 0 success (or a row count where said), 1 the server answered with a
+// non-zero status (its error text handed back where there is a parameter for
+// it), -1 no reply, a refused statement or a malformed reply.
+class SrcDataAccess
+{
+public:
+    // Task commands, by the number in the packet header.
+    static constexpr quint32 kAddP2PDb = 0x1001;
+    static constexpr quint32 kAddP2PTask = 0x1002;
+    static constexpr quint32 kAddUpdateDb = 0x2001;
+    static constexpr quint32 kUpdateCommand = 0x4003;
+    static constexpr quint32 kGetP2PTasks = 0x1007;
+    static constexpr quint32 kGetUpdateTasks = 0x2004;
+
+    SrcDataAccess();
+    ~SrcDataAccess();
+    SrcDataAccess(const SrcDataAccess &) = delete;
+    SrcDataAccess &operator=(const SrcDataAccess &) = delete;
+
+    // One packet to the console server's game manager on externtport: the reply
+    // buffer, or a null array when the request failed.
+    QByteArray request(const QByteArray &packet);
+
+    // Task commands (the entries follow the order of the ids).
+    int addP2PDb(const QVector<quint32> &gameIds, quint32 disk, QString &errorText);
+    int addP2PTask(const QVector<quint32> &gameIds, bool forceRepair, QString &errorText);
+    int addUpdateDb(const QString &server, const QVector<quint32> &gameIds, quint32 disk, QString &errorText);
+    int sendUpdateCommand(QString &errorText);
+
+    // The console server's P2P queue into the game map: each task copied into its
+    // game, a game not downloaded becomes queued, a present one gets p2pTask 1.
+    // taskIds gets one id per queue entry in reply order.
+    int getP2PTasks(quint32 &sendSpeed, quint32 &summedSpeed, GameMap &games, GameIdList &taskIds,
+                    QString &errorText);
+    // The named server's update tasks into that server's game map.
+    int getUpdateTasks(const QString &server, GameMap &serverGames, GameIdList &taskIds, QString &errorText);
+
+    // tGameList. loadLocalGames: the console server's rows merged into the game
+    // map; the last page's result, the count when it is 0 or less, or -1.
+    int loadLocalGames(GameMap &games);
+    int loadLocalGamePage(GameMap &games, quint32 page);
+    // One server's view of the present games.
+    int loadServerGames(const QString &server, GameMap &serverGames, const GameMap &games, bool isConsole);
+    int loadServerGamePage(const QString &server, GameMap &serverGames, quint32 page, bool isConsole);
+    // Writes the game's local columns to the console server's row.
+    int updateGame(const GameRecord &game, QString &errorText);
+
+    // Download settings (tOption, tSpeedLimit) on the console server.
+    int loadOptions(QMap<QString, QString> &options);
+    // The record changes only when the options were read; a missing p2ptasknum
+    // row is created with "3".
+    int getP2PSettings(P2PSettings &settings);
+    // Update when a row of the name exists, else insert.
+    int setOption(const QString &name, const QString &value);
+    // The four options in order; stops at the first result that is not 0.
+    int setP2PSettings(const P2PSettings &settings);
+    // Hours without a row keep what the caller put in.
+    int getSpeedLimits(SpeedLimitDay &hours);
+    // Hour by hour; an hour whose select is answered with an error is skipped;
+    // -1 at the first statement without a reply (earlier hours stay stored).
+    int setSpeedLimits(const SpeedLimitDay &hours);
+
+private:
+    int readLocalPage(GameMap &games, quint32 page, NameInitials &initials);
+
+    std::unique_ptr<NetworkAccessManager> m_nam;
+};

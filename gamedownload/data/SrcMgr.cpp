@@ -1,0 +1,263 @@
+#include "SrcMgr.h"
+
+#include "SrcRefresh.h"
+#include "SyncGameList.h"
+
+#include "connection/NetWork.h"
+#include "dataaccess/DiskQueries.h"
+#include "platform/ThreadName.h"
+
+#include <QDeadlineTimer>
+#include <QElapsedTimer>
+#include <QMutexLocker>
+
+namespace {
+
+qint64 monotonicMs()
+{
+    static QElapsedTimer started = [] {
+        QElapsedTimer t;
+        t.start();
+        return t;
+    }();
+    return started.elapsed();
+}
+
+} // namespace
+
+SrcMgr *SrcMgr::instance()
+{
+    static SrcMgr mgr;
+    return &mgr;
+}
+
+SrcMgr::SrcMgr(QObject *parent)
+    : QThread(parent)
+    , m_refresh(std::make_unique<SrcRefresh>())
+{
+    setObjectName(platform::threadName(QStringLiteral("srcmgr")));
+    monotonicMs();
+}
+
+SrcMgr::~SrcMgr()
+{
+    // A refresh stops at its next step; each step's exchanges are bounded.
+    stopRefresh(kStopTimeoutMs);
+    wait();
+}
+
+qint64 SrcMgr::now() const
+{
+    return m_clock ? m_clock() : monotonicMs();
+}
+
+void SrcMgr::setClockForTest(std::function<qint64()> clock)
+{
+    m_clock = std::move(clock);
+}
+
+void SrcMgr::setTimingForTest(int refreshIntervalMs, int idleSleepMs)
+{
+    m_refreshIntervalMs = refreshIntervalMs > 0 ? refreshIntervalMs : kRefreshIntervalMs;
+    m_idleSleepMs = idleSleepMs > 0 ? idleSleepMs : kIdleSleepMs;
+}
+
+void SrcMgr::setStepHookForTest(std::function<void(const char *)> hook)
+{
+    m_stepHook = std::move(hook);
+}
+
+void SrcMgr::setShowPage(QObject *page)
+{
+    bool refreshed = false;
+    {
+        QMutexLocker lock(&m_dataLock);
+        if (m_showPage)
+            disconnect(this, SIGNAL(myUpdateLocalSrcSignal()), m_showPage, SLOT(onUpdateSection()));
+        m_showPage = page;
+        refreshed = m_data.refreshCount != 0;
+    }
+    if (!page)
+        return;
+    connect(this, SIGNAL(myUpdateLocalSrcSignal()), page, SLOT(onUpdateSection()), Qt::QueuedConnection);
+    if (refreshed)
+        QMetaObject::invokeMethod(page, "onUpdateSection", Qt::QueuedConnection);
+}
+
+void SrcMgr::setGameHotPage(QObject *page)
+{
+    QMutexLocker lock(&m_dataLock);
+    if (m_hotPage)
+        disconnect(this, SIGNAL(myUpdateGameHotSignal()), m_hotPage, SLOT(onUpdateSection()));
+    m_hotPage = page;
+    if (page)
+        connect(this, SIGNAL(myUpdateGameHotSignal()), page, SLOT(onUpdateSection()), Qt::QueuedConnection);
+}
+
+SrcData SrcMgr::data() const
+{
+    QMutexLocker lock(&m_dataLock);
+    return m_data;
+}
+
+GameTypeMap SrcMgr::types() const
+{
+    QMutexLocker lock(&m_dataLock);
+    return m_data.types;
+}
+
+GameMap SrcMgr::games() const
+{
+    QMutexLocker lock(&m_dataLock);
+    return m_data.games;
+}
+
+GameIdList SrcMgr::ranking() const
+{
+    QMutexLocker lock(&m_dataLock);
+    return m_data.ranking;
+}
+
+GameIdList SrcMgr::p2pTaskIds() const
+{
+    QMutexLocker lock(&m_dataLock);
+    return m_data.p2pTaskIds;
+}
+
+QVector<ServerRecord> SrcMgr::servers() const
+{
+    QMutexLocker lock(&m_dataLock);
+    return m_data.servers;
+}
+
+QMap<QString, QVector<DiskRecord>> SrcMgr::serverDisks() const
+{
+    QMutexLocker lock(&m_dataLock);
+    return m_data.serverDisks;
+}
+
+QString SrcMgr::consoleServerName() const
+{
+    QMutexLocker lock(&m_dataLock);
+    return m_data.consoleServerName;
+}
+
+qint64 SrcMgr::queuedBytesOnDrive(int drive) const
+{
+    std::lock_guard<std::mutex> lock(m_diskLock);
+    return m_queuedBytes.value(QChar(ushort(drive & 0xFFFF)), 0);
+}
+
+QVector<DiskRecord> SrcMgr::getConsoleDiskInfo()
+{
+    ServerRecord console;
+    bool found = false;
+    {
+        QMutexLocker lock(&m_dataLock);
+        for (const ServerRecord &server : qAsConst(m_data.servers)) {
+            if (server.isconsole) {
+                console = server;
+                found = true;
+                m_data.consoleServerName = server.SERVER;
+                break;
+            }
+        }
+    }
+    QVector<DiskRecord> disks;
+    if (!found)
+        return disks;
+    QString error;
+    QueryServerDisks(console, disks, error);
+    return disks;
+}
+
+bool SrcMgr::stopRefresh(int timeoutMs)
+{
+    {
+        std::lock_guard<std::mutex> lock(m_sleepLock);
+        m_stop = true;
+    }
+    m_sleepWake.notify_all();
+    return wait(QDeadlineTimer(std::max(timeoutMs, 0)));
+}
+
+bool SrcMgr::stopAll(int timeoutMs)
+{
+    QElapsedTimer spent;
+    spent.start();
+    const bool refreshEnded = stopRefresh(timeoutMs);
+    const int left = int(std::max<qint64>(timeoutMs - spent.elapsed(), 0));
+    const bool syncEnded = SyncGameList::instance()->stopSync(left);
+    return refreshEnded && syncEnded;
+}
+
+void SrcMgr::onSyncDataOfGameList()
+{
+}
+
+void SrcMgr::_serverListChange()
+{
+    NetWorkRefreshServerList();
+}
+
+void SrcMgr::_onSelectChanged(int, qulonglong)
+{
+}
+
+bool SrcMgr::refreshOnce()
+{
+    std::lock_guard<std::mutex> running(m_refreshRun);
+    SrcData built;
+    const SrcRefresh::Outcome outcome = m_refresh->run(
+        built, [this] { return m_stop.load(); }, m_stepHook);
+    // A refresh that ends after the stop is not shown: the pages may be going.
+    if (outcome != SrcRefresh::Outcome::Complete || m_stop)
+        return false;
+    publish(built);
+    return true;
+}
+
+void SrcMgr::publish(SrcData &built)
+{
+    bool showAttached = false;
+    bool hotDue = false;
+    {
+        QMutexLocker lock(&m_dataLock);
+        built.refreshCount = m_data.refreshCount + 1;
+        {
+            std::lock_guard<std::mutex> disks(m_diskLock);
+            m_queuedBytes = built.queuedBytes;
+        }
+        std::swap(m_data, built);
+        showAttached = !m_showPage.isNull();
+        const qint64 t = now();
+        if (m_hotPage && (!m_hotSignalled || t - m_lastHotSignal >= kHotGameIntervalMs)) {
+            hotDue = true;
+            m_hotSignalled = true;
+            m_lastHotSignal = t;
+        }
+    }
+    // The old picture goes with `built`, outside the lock.
+    if (showAttached)
+        emit myUpdateLocalSrcSignal();
+    if (hotDue)
+        emit myUpdateGameHotSignal();
+}
+
+void SrcMgr::run()
+{
+    bool refreshed = false;
+    qint64 lastRefresh = 0;
+    while (!m_stop) {
+        const qint64 t = now();
+        if (refreshed && t - lastRefresh <= m_refreshIntervalMs) {
+            std::unique_lock<std::mutex> lock(m_sleepLock);
+            m_sleepWake.wait_for(lock, std::chrono::milliseconds(m_idleSleepMs.load()),
+                                 [this] { return m_stop.load(); });
+            continue;
+        }
+        refreshOnce();
+        lastRefresh = t;
+        refreshed = true;
+    }
+}

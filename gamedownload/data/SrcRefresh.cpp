@@ -1,0 +1,80 @@
+#include "SrcRefresh.h"
+
+#include "SrcCounts.h"
+#include "SrcDataAccess.h"
+
+#include "connection/CommonUtil.h"
+#include "dataaccess/DiskQueries.h"
+#include "dataaccess/ServerQueries.h"
+
+#include <QDateTime>
+
+SrcRefresh::Outcome SrcRefresh::run(SrcData &built, const StopCheck &stopped, const StepHook &hook)
+{
+    // Between two steps: the hook (tests), then the stop check.
+    const auto next = [&](const char *step) {
+        if (hook)
+            hook(step);
+        return !(stopped && stopped());
+    };
+
+    SrcDataAccess access;
+    const QString consoleAddress = CommonUtil::serverIp();
+    QString error;
+
+    if (!next("parse"))
+        return Outcome::Stopped;
+    GameMap central;
+    m_parser.parse(m_types, central, built.ranking, QDateTime::currentSecsSinceEpoch());
+    const quint64 buildId = m_parser.buildId();
+    built.games = m_merged.start(central, buildId);
+
+    if (!next("local games"))
+        return Outcome::Stopped;
+    access.loadLocalGames(built.games);
+
+    if (!next("p2p tasks"))
+        return Outcome::Stopped;
+    built.reachable =
+        access.getP2PTasks(built.sendSpeed, built.summedSpeed, built.games, built.p2pTaskIds, error) != -1;
+    built.queuedBytes = srccounts::QueuedBytes(built.p2pTaskIds, built.games);
+
+    if (!next("servers"))
+        return Outcome::Stopped;
+    // A failed read keeps the list of the last refresh.
+    QueryServers(m_servers, error);
+    built.servers = m_servers;
+
+    for (const ServerRecord &server : qAsConst(m_servers)) {
+        if (server.isconsole) {
+            if (!server.enabledips.contains(consoleAddress, Qt::CaseInsensitive))
+                return Outcome::ConsoleMismatch;
+            m_consoleServerName = server.SERVER;
+        }
+        if (!next("server disks"))
+            return Outcome::Stopped;
+        QVector<DiskRecord> disks;
+        QueryServerDisks(server, disks, error);
+        built.serverDisks.insert(server.SERVER, disks);
+
+        if (!next("server games"))
+            return Outcome::Stopped;
+        GameMap games;
+        access.loadServerGames(server.SERVER, games, built.games, server.isconsole);
+        GameIdList updateTasks;
+        access.getUpdateTasks(server.SERVER, games, updateTasks, error);
+        built.serverGames.insert(server.SERVER, games);
+        built.serverUpdateTasks.insert(server.SERVER, updateTasks);
+    }
+
+    if (!next("recount"))
+        return Outcome::Stopped;
+    const srccounts::Totals totals = srccounts::Recount(built.games, m_types);
+    built.customGameCount = totals.customGameCount;
+    built.downloadingCount = totals.downloadingCount;
+    built.taskByteSum = totals.taskByteSum;
+    built.types = m_types;
+    built.consoleServerName = m_consoleServerName;
+    m_merged.keep(built.games, buildId);
+    return Outcome::Complete;
+}

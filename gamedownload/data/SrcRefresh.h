@@ -1,0 +1,39 @@
+#pragma once
+
+#include "GameListParser.h"
+#include "MergedGameMaps.h"
+#include "SrcData.h"
+
+#include <QString>
+
+#include <functional>
+
+// One refresh of the resource centre's picture, built aside on the calling
+// thread without any lock of the data holder: the central list, the console
+// server's local games and P2P queue, the queued bytes, the servers with their
+// disks, games and update tasks, and the counts. Keeps what must survive from
+// one refresh to the next: the categories, the parse of the current list, the
+// server list and the console server's name.
+class SrcRefresh
+{
+public:
+    enum class Outcome {
+        Complete,
+        Stopped,         // the stop check said so between two steps
+        ConsoleMismatch, // the flagged console server lacks the configured address
+    };
+
+    // Asked between the steps; true ends the refresh.
+    using StopCheck = std::function<bool()>;
+    // Told the name of each step before it runs (tests).
+    using StepHook = std::function<void(const char *step)>;
+
+    Outcome run(SrcData &built, const StopCheck &stopped, const StepHook &hook = StepHook());
+
+private:
+    GameListParser m_parser;
+    MergedGameMaps m_merged;
+    GameTypeMap m_types;
+    QVector<ServerRecord> m_servers;
+    QString m_consoleServerName;
+};

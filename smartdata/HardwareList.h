@@ -1,0 +1,67 @@
+#pragma once
+
+#include "HardwareChanges.h"
+
+#include <QItemSelection>
+#include <QVector>
+#include <QWidget>
+
+#include <memory>
+
+class HardwareListModel;
+class HardwareListThObj;
+class PageWait;
+
+namespace Ui {
+class HardwareList;
+}
+
+// The client hardware list: the worker's records in a table, refreshed every
+// 15 seconds with the selection kept on its machines, a "查看" button per
+// row for the machine's rankings, and the acceptance of reported changes.
+class HardwareList : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit HardwareList(QWidget *parent = nullptr);
+    ~HardwareList() override;
+
+    HardwareListModel *model() const { return m_model; }
+    HardwareListThObj *worker() const { return m_worker; }
+    QVector<QString> selectedMachines() const { return m_selectedMachines; }
+
+    // Writes the reported changes of the selected machines and reloads the
+    // list from scratch; what failed is in the outcome (and in the log).
+    hardwarechanges::Outcome acceptChanges();
+
+signals:
+    void _thFinished(int erro);
+    // The rankings of a row's machine are asked for.
+    void detailRequested(std::shared_ptr<const HardwareRecord> record);
+
+public slots:
+    void _reloadSection();
+    void _reloaded(int erroCode);
+    void _flushSection();
+    void getSelectRow();
+    void modelRefreshSelect();
+    void slotSelectionChanged(const QItemSelection &selected, const QItemSelection &deselected);
+    void onSeeHardwareDetail(const QModelIndex &index);
+    void _onBtnChangeClicke();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void wheelEvent(QWheelEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    void init();
+    void copyFromWorker();
+
+    QVector<QString> m_selectedMachines;
+    HardwareListModel *m_model = nullptr;
+    Ui::HardwareList *ui;
+    PageWait *m_wait = nullptr;
+    HardwareListThObj *m_worker = nullptr;
+    QVector<QString> m_machines;
+};

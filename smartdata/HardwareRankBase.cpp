@@ -1,0 +1,81 @@
+#include "HardwareRankBase.h"
+
+#include "RankListModel.h"
+
+#include "widgets/LineDelegate.h"
+#include "widgets/VnAbstractTableView.h"
+
+#include <QHeaderView>
+#include <QLabel>
+#include <QPushButton>
+
+HardwareRankBase::HardwareRankBase(rankquery::Part part, QWidget *parent)
+    : QWidget(parent)
+    , m_part(part)
+{
+}
+
+void HardwareRankBase::setUpView(RankListModel *model, VnAbstractTableView *table, QLabel *level,
+                                 QWidget *evaluate, QPushButton *back)
+{
+    m_model = model;
+    m_table = table;
+    m_level = level;
+    m_evaluate = evaluate;
+    m_back = back;
+    table->setTableModel(model);
+    auto *delegate = new LineDelegate(table, false);
+    delegate->setParent(table);
+    table->setItemDelegate(delegate);
+    table->setFocusPolicy(Qt::NoFocus);
+    table->horizontalHeader()->hide();
+    table->setContextMenuPolicy(Qt::CustomContextMenu);
+    table->setHeaderResizeMode(QHeaderView::Interactive);
+    table->horizontalHeader()->setStretchLastSection(true);
+    table->horizontalHeader()->setFixedHeight(28);
+    table->setRowHeight(28);
+    table->setShowGrid(false);
+    table->setAlternatingRowColors(false);
+    table->setSelectionMode(QAbstractItemView::NoSelection);
+    table->setColumnWidths(model->columnMap());
+    connect(back, &QPushButton::clicked, this, &HardwareRankBase::backToMachineList);
+    // The pointing hand over the button, the arrow elsewhere.
+    back->setCursor(Qt::PointingHandCursor);
+}
+
+void HardwareRankBase::clearRanks()
+{
+    m_rows.clear();
+    m_model->setRanks(m_rows);
+}
+
+void HardwareRankBase::parseRankReply(const QJsonDocument &reply)
+{
+    const rankquery::Ranking ranking = rankquery::parseReply(reply, m_part, ownText());
+    m_ranked = ranking.ranked;
+    m_ownRank = ranking.ownRank;
+    if (!ranking.hasList)
+        return;
+    m_rows = ranking.rows;
+    showLevel();
+}
+
+void HardwareRankBase::showLevel()
+{
+    m_model->setRanks(m_rows);
+    m_levelPicture = rankquery::levelPicture(m_part, m_ranked, m_ownRank);
+    m_level->setPixmap(QPixmap(m_levelPicture));
+}
+
+void HardwareRankBase::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    if (!m_table)
+        return;
+    const int w = width();
+    m_evaluate->setFixedWidth(w / 2);
+    m_table->setColumnWidth(RankListModel::RankColumn, w * 250 / 1100);
+    m_table->setColumnWidth(RankListModel::NameColumn, w * 200 / 1100);
+    m_table->setColumnWidth(RankListModel::MarkColumn, w * 80 / 1100);
+    m_table->verticalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+}

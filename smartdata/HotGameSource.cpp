@@ -1,0 +1,38 @@
+#include "HotGameSource.h"
+
+#include "gamedownload/data/SrcMgr.h"
+
+#include <QPointer>
+
+namespace hotgamesource {
+
+GameHotAnalyse::Snapshot snapshot(const GameMap &games, const GameTypeMap &types)
+{
+    GameHotAnalyse::Snapshot out;
+    out.games.reserve(games.size());
+    for (const GameRecord &record : games) {
+        HotGame game;
+        game.gid = record.gid;
+        game.cid = record.cid;
+        game.gname = record.gname;
+        game.svrclick = record.svrclick;
+        out.games.append(game);
+    }
+    for (const GameTypeRecord &type : types)
+        out.categories.insert(type.tkey, type.tname);
+    return out;
+}
+
+void attach(GameHotAnalyse *tab, SrcMgr *holder)
+{
+    QPointer<SrcMgr> source(holder);
+    tab->setSource([source] {
+        if (!source)
+            return GameHotAnalyse::Snapshot();
+        const SrcData data = source->data();
+        return snapshot(data.games, data.types);
+    });
+    holder->setGameHotPage(tab);
+}
+
+} // namespace hotgamesource

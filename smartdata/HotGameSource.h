@@ -1,0 +1,21 @@
+#pragma once
+
+#include "GameHotAnalyse.h"
+
+#include "gamedownload/data/GameRecord.h"
+#include "gamedownload/data/GameTypeRecord.h"
+
+class SrcMgr;
+
+// The hot-game tab's view of the resource centre's data.
+namespace hotgamesource {
+
+// The games (in ascending order of id) and category names the tab reads.
+GameHotAnalyse::Snapshot snapshot(const GameMap &games, const GameTypeMap &types);
+
+// Makes the tab read from the holder and attaches it, so that the holder's
+// hot-game signal reaches the tab's onUpdateSection (queued, from the holder's
+// thread). Each read copies the holder's data under its lock.
+void attach(GameHotAnalyse *tab, SrcMgr *holder);
+
+} // namespace hotgamesource

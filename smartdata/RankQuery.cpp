@@ -1,0 +1,183 @@
+#include "RankQuery.h"
+
+#include "connection/FormBody.h"
+
+#include <QJsonArray>
+#include <QJsonObject>
+
+namespace rankquery {
+
+QString shownText(const QString &changed, const QString &current)
+{
+    return !changed.isEmpty() && changed != current ? changed : current;
+}
+
+namespace {
+
+// "i5-4590" → "i5", "4590"; other pieces give nothing.
+QStringList splitCoreModel(const QString &piece)
+{
+    static const char *const kPrefixes[] = {"i3-", "i5-", "i7-", "i9-"};
+    if (piece.size() <= 3)
+        return {};
+    for (const char *prefix : kPrefixes) {
+        if (piece.startsWith(QLatin1String(prefix)))
+            return {piece.left(2), piece.mid(3)};
+    }
+    return {};
+}
+
+QStringList pieces(const QString &text)
+{
+    QStringList result;
+    const QStringList split = text.split(QLatin1Char(' '));
+    for (const QString &piece : split) {
+        const QString trimmed = piece.trimmed();
+        if (!trimmed.isEmpty())
+            result.append(trimmed);
+    }
+    return result;
+}
+
+QStringList intelParts(const QStringList &pieceList)
+{
+    QStringList words;
+    for (const QString &piece : pieceList) {
+        const QStringList split = splitCoreModel(piece);
+        if (!split.isEmpty())
+            words += split;
+        else if (!piece.contains(QLatin1String("GHz"), Qt::CaseInsensitive))
+            words.append(piece);
+    }
+    if (words.size() < 3)
+        return {};
+    if (words.size() == 3)
+        return {words[0], words[1], QString(), words[2]};
+    return words.mid(0, 4);
+}
+
+QStringList amdParts(const QStringList &pieceList)
+{
+    if (pieceList.isEmpty())
+        return {};
+    QStringList parts = pieceList.mid(0, 4);
+    while (parts.size() < 4)
+        parts.append(QString());
+    return parts;
+}
+
+} // namespace
+
+QStringList cpuParts(const QString &cpuText)
+{
+    QString text = cpuText;
+    for (const char *marker : {"(R)", "(TM)", "CPU", "@"})
+        text.remove(QLatin1String(marker), Qt::CaseInsensitive);
+    if (text.startsWith(QLatin1String("Intel")))
+        return intelParts(pieces(text));
+    if (text.startsWith(QLatin1String("AMD")))
+        return amdParts(pieces(text));
+    return {};
+}
+
+QString cpuQueryName(const QString &cpuText)
+{
+    const QStringList parts = cpuParts(cpuText);
+    if (parts.isEmpty())
+        return QString();
+    QStringList lower;
+    for (const QString &part : parts)
+        lower.append(part.toLower());
+    return lower.join(QLatin1Char('|'));
+}
+
+QString gpuQueryName(const QString &videoText)
+{
+    QString text = videoText.toLower();
+    text.remove(QLatin1String("geforce"));
+    return text;
+}
+
+QByteArray requestBody(const QString &cpuQuery, const QString &gpuQuery)
+{
+    return FormBody::encode({{QStringLiteral("cpu"), cpuQuery}, {QStringLiteral("gpu"), gpuQuery}});
+}
+
+namespace {
+
+struct Members
+{
+    QLatin1String isRanked;
+    QLatin1String info;
+    QLatin1String ranks;
+};
+
+Members membersOf(Part part)
+{
+    if (part == Part::Cpu)
+        return {QLatin1String("is_cpu"), QLatin1String("cpuInfo"), QLatin1String("cpuRanks")};
+    return {QLatin1String("is_gpu"), QLatin1String("gpuInfo"), QLatin1String("gpuRanks")};
+}
+
+// Name words count only as JSON strings.
+QString entryName(const QJsonObject &entry, Part part)
+{
+    QString name = entry.value(QLatin1String("brand")).toString();
+    static const char *const kCpuWords[] = {"version", "center_version", "small_version"};
+    const int words = part == Part::Cpu ? 3 : 1;
+    for (int i = 0; i < words; ++i) {
+        const QJsonValue word = entry.value(QLatin1String(kCpuWords[i]));
+        if (word.isString())
+            name += QLatin1Char(' ') + word.toString();
+    }
+    return name;
+}
+
+} // namespace
+
+Ranking parseReply(const QJsonDocument &reply, Part part, const QString &ownText)
+{
+    Ranking ranking;
+    if (!reply.isObject() || reply.object().isEmpty())
+        return ranking;
+    const QJsonObject object = reply.object();
+    const Members members = membersOf(part);
+    ranking.ranked = object.value(members.isRanked).toBool(false);
+    ranking.ownRank = object.value(members.info).toObject().value(QLatin1String("sort")).toInt(0);
+    const QJsonValue list = object.value(members.ranks);
+    if (!list.isArray())
+        return ranking;
+    ranking.hasList = true;
+
+    const QJsonArray entries = list.toArray();
+    for (const QJsonValue &value : entries) {
+        const QJsonObject entry = value.toObject();
+        RankEntry row;
+        row.name = entryName(entry, part);
+        row.sort = entry.value(QLatin1String("sort")).toInt(0);
+        row.current = ranking.ranked && row.sort == ranking.ownRank;
+        if (ranking.rows.size() < kListedRanks) {
+            ranking.rows.append(row);
+        } else if (!ranking.ranked) {
+            break;
+        } else if (row.current) {
+            ranking.rows.append(row);
+            break;
+        }
+    }
+    if (!ranking.ranked)
+        ranking.rows.append(RankEntry{kNotRanked, ownText, true});
+    return ranking;
+}
+
+QString levelPicture(Part part, bool ranked, int ownRank)
+{
+    if (!ranked)
+        return QStringLiteral(":/AI/images/AI/null.png");
+    const int good = part == Part::Cpu ? 50 : 25;
+    const QString prefix = part == Part::Cpu ? QStringLiteral(":/AI/images/AI/clq-") : QStringLiteral(":/AI/images/AI/xk-");
+    const int level = ownRank <= good ? 1 : ownRank <= 2 * good ? 2 : 3;
+    return prefix + QString::number(level) + QStringLiteral(".png");
+}
+
+} // namespace rankquery

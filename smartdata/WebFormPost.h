@@ -1,0 +1,56 @@
+#pragma once
+
+#include <QByteArray>
+#include <QNetworkReply>
+#include <QObject>
+#include <QString>
+#include <QTimer>
+
+class QNetworkAccessManager;
+
+// Form posts of one purpose to a web service, asynchronous: at most one is in
+// flight, each is bounded by a time-out, and only the reply to the latest
+// post is reported. What a new post does while one is in flight is the
+// policy: a periodic request skips its turn (a hanging service must not pile
+// requests up), an operator's request replaces the running one (its late
+// reply must not show what the operator no longer asked for).
+class WebFormPost : public QObject
+{
+    Q_OBJECT
+public:
+    enum class Policy { SkipWhileBusy, ReplaceRunning };
+
+    static constexpr int kDefaultTimeoutMs = 10000;
+    // A reply larger than this is cut off with an error: the services answer in
+    // a few kilobytes.
+    static constexpr qint64 kMaxBodyBytes = 4 * 1024 * 1024;
+
+    explicit WebFormPost(Policy policy, QObject *parent = nullptr);
+    ~WebFormPost() override;
+
+    // The whole exchange, from the post to the last byte of the reply.
+    void setTimeout(int ms);
+    int timeout() const { return m_timeoutMs; }
+
+    // POSTs body with Content-Type application/x-www-form-urlencoded. False
+    // when nothing was sent: an empty url, or one in flight with SkipWhileBusy.
+    bool post(const QString &url, const QByteArray &body);
+    // Drops the post in flight; nothing is reported for it.
+    void cancel();
+    bool isBusy() const { return m_reply != nullptr; }
+
+signals:
+    // The latest post ended: its error (time-outs read as OperationCanceledError)
+    // and, without error, its body.
+    void finished(QNetworkReply::NetworkError error, const QByteArray &body);
+
+private:
+    void onFinished(QNetworkReply *reply);
+    void drop();
+
+    Policy m_policy;
+    int m_timeoutMs = kDefaultTimeoutMs;
+    QNetworkAccessManager *m_manager; // child
+    QNetworkReply *m_reply = nullptr; // the post in flight
+    QTimer m_deadline;
+};

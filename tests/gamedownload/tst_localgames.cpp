@@ -1,0 +1,217 @@
+// The cafe's tGameList read from fake servers on loopback and
+// merged into the game maps, and one game's local columns written back.
+#include "GameCafe.h"
+
+#include "common/Loopback.h"
+
+#include "gamedownload/data/LocalGameRows.h"
+#include "gamedownload/data/SrcDataAccess.h"
+
+#include <QtTest>
+
+using testpeer::gamemgr::gameRow;
+
+namespace {
+
+const QString kConsole = loopback::address(1);
+const QString kSecond = loopback::address(2);
+
+QVector<quint32> keys(const GameMap &games)
+{
+    return QVector<quint32>::fromList(games.keys());
+}
+
+} // namespace
+
+class TestLocalGames : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void cleanup();
+    void localTablePaging();
+    void localTableFailures_data();
+    void localTableFailures();
+    void serverGamesFromTheirOwnTables();
+    void updateGameQuotesTexts();
+
+private:
+    GameCafe m_cafe;
+};
+
+void TestLocalGames::cleanup()
+{
+    m_cafe.tearDown();
+}
+
+void TestLocalGames::localTablePaging()
+{
+    QString error;
+    QVERIFY2(m_cafe.setUp({kConsole}, &error), qPrintable(error));
+    QVector<QVariantList> rows;
+    for (quint32 i = 0; i < 250; ++i)
+        rows.append(gameRow(20001 + i, QStringLiteral("游戏%1").arg(i), i % 2, 1024 * i));
+    QVERIFY2(testpeer::gamemgr::addGames(m_cafe.console(), rows, &error), qPrintable(error));
+
+    GameMap games;
+    for (quint32 i = 0; i < 250; i += 2) {
+        GameRecord g;
+        g.gid = 20001 + i;
+        g.localState = GameRecord::kQueued; // reset by the load
+        g.p2pTask = 1;
+        games.insert(g.gid, g);
+    }
+    SrcDataAccess access;
+    QCOMPARE(access.loadLocalGames(games), 0);
+    const QString select = QStringLiteral(
+        "select GID,gname,downpath,downver,syncpath,syncver,autoupdate,gfirstdowntime,gupdatetime,gsize,"
+        "gparameter,gprogress,grungame,glastclicktime,svrclick,svrclick2 from tGameList limit ");
+    QCOMPARE(m_cafe.statements(0),
+             (QStringList{QStringLiteral("select count(*) from tGameList"), select + QStringLiteral("0,100"),
+                          select + QStringLiteral("100,100"), select + QStringLiteral("200,100")}));
+    // Rows with a version are present (their names and sizes read), the others untouched.
+    QCOMPARE(games.size(), 250);
+    const GameRecord odd = games.value(20002);
+    QCOMPARE(odd.localState, GameRecord::kPresent);
+    QCOMPARE(odd.gname, QStringLiteral("游戏1"));
+    QCOMPARE(odd.localSize, quint64(1024) * 1024);
+    QVERIFY(!odd.categoryShown);
+    const GameRecord even = games.value(20001);
+    QCOMPARE(even.localState, GameRecord::kNotDownloaded);
+    QCOMPARE(even.p2pTask, 0u);
+    QVERIFY(even.gname.isEmpty());
+}
+
+void TestLocalGames::localTableFailures_data()
+{
+    QTest::addColumn<QString>("failing");
+    QTest::addColumn<bool>("silent");
+    QTest::addColumn<int>("result");
+    QTest::addColumn<int>("present");
+    QTest::newRow("count answered with an error") << QStringLiteral("count(*)") << false << 0 << 0;
+    QTest::newRow("count without a reply") << QStringLiteral("count(*)") << true << -1 << 0;
+    // Page 0 holds 100 custom games, page 1 50 games with a version, page 2 25.
+    QTest::newRow("middle page with an error") << QStringLiteral("limit 100,100") << false << 0 << 125;
+    QTest::newRow("last page with an error") << QStringLiteral("limit 200,100") << false << 1 << 150;
+    QTest::newRow("middle page without a reply") << QStringLiteral("limit 100,100") << true << -1 << 100;
+}
+
+void TestLocalGames::localTableFailures()
+{
+    QFETCH(QString, failing);
+    QFETCH(bool, silent);
+    QFETCH(int, result);
+    QFETCH(int, present);
+    QString error;
+    QVERIFY2(m_cafe.setUp({kConsole}, &error), qPrintable(error));
+    QVector<QVariantList> rows;
+    for (quint32 i = 0; i < 250; ++i)
+        rows.append(gameRow(i < 100 ? 5000 + i : 20001 + i, QStringLiteral("游戏%1").arg(i), i % 2, 10));
+    QVERIFY2(testpeer::gamemgr::addGames(m_cafe.console(), rows, &error), qPrintable(error));
+    testpeer::Faults faults;
+    faults.when = [failing](const testpeer::Request &r) { return r.sql.contains(failing); };
+    if (silent) {
+        faults.closeAfterRequest = true;
+        faults.count = 2; // the request and its one retry
+    } else {
+        faults.errorStatus = 4;
+        faults.errorText = QStringLiteral("查询失败");
+    }
+    m_cafe.console().setFaults(testpeer::Service::GameManager, testpeer::PortKind::Db, faults);
+
+    GameMap games;
+    SrcDataAccess access;
+    QCOMPARE(access.loadLocalGames(games), result);
+    int count = 0;
+    for (const GameRecord &g : qAsConst(games))
+        count += g.localState == GameRecord::kPresent;
+    QCOMPARE(count, present);
+}
+
+void TestLocalGames::serverGamesFromTheirOwnTables()
+{
+    QString error;
+    QVERIFY2(m_cafe.setUp({kConsole, kSecond}, &error), qPrintable(error));
+    QVERIFY2(testpeer::gamemgr::addGames(
+                 m_cafe.peer(1),
+                 {gameRow(30001, QStringLiteral("副本一"), 5, 2048, QStringLiteral("G:\\a")),
+                  gameRow(30002, QStringLiteral("副本二"), 0, 0),
+                  gameRow(30003, QStringLiteral("不在总表"), 2, 10)},
+                 &error),
+             qPrintable(error));
+    GameMap games;
+    for (quint32 gid : {30001u, 30002u, 30004u}) {
+        GameRecord g;
+        g.gid = gid;
+        g.localState = gid == 30004 ? GameRecord::kQueued : GameRecord::kPresent;
+        g.downpath = QStringLiteral("E:\\%1").arg(gid);
+        games.insert(gid, g);
+    }
+    SrcDataAccess access;
+    GameMap serverGames;
+    QCOMPARE(access.loadServerGames(CafeFixture::serverName(1), serverGames, games, false), 0);
+    QVERIFY(m_cafe.statements(0).isEmpty());
+    QCOMPARE(m_cafe.statements(1).size(), 2);
+    QCOMPARE(keys(serverGames), (QVector<quint32>{30001, 30002}));
+    const GameRecord copy = serverGames.value(30001);
+    QCOMPARE(copy.gname, QStringLiteral("副本一"));
+    QCOMPARE(copy.syncpath, QStringLiteral("G:\\a"));
+    QCOMPARE(copy.syncver, 5u);
+    QCOMPARE(copy.downpath, QStringLiteral("E:\\30001"));
+    // The row without version or size leaves the copy as the console has it.
+    QCOMPARE(serverGames.value(30002).gname, QString());
+    QVERIFY(serverGames.value(30002).syncpath.isEmpty());
+}
+
+void TestLocalGames::updateGameQuotesTexts()
+{
+    QString error;
+    QVERIFY2(m_cafe.setUp({kConsole}, &error), qPrintable(error));
+    QVERIFY2(
+        testpeer::gamemgr::addGames(m_cafe.console(), {gameRow(30001, QStringLiteral("旧名"), 1, 1)}, &error),
+        qPrintable(error));
+    GameRecord g;
+    g.gid = 30001;
+    g.gname = QStringLiteral("Tom's 游戏");
+    g.downpath = QStringLiteral("D:\\it's");
+    g.downver = 7;
+    g.autoupdate = true;
+    g.gfirstdowntime = 11;
+    g.gupdatetime = 12;
+    g.localSize = 1048576;
+    g.gparameter = QStringLiteral("-a '1'");
+    g.localProgress = QStringLiteral("50'");
+    g.localRunGame = QStringLiteral("run.exe");
+    SrcDataAccess access;
+    QString text;
+    QCOMPARE(access.updateGame(g, text), 0);
+    QCOMPARE(
+        m_cafe.statements(0).last(),
+        QStringLiteral("update tGameList set gname='Tom''s 游戏',downpath='D:\\it''s',downver=7,autoupdate=1,"
+                       "gfirstdowntime=11,gupdatetime=12,gsize=1024,gparameter='-a ''1''',gprogress='50''',"
+                       "grungame='run.exe' where GID=30001"));
+    const QVector<QVariantList> stored =
+        m_cafe.console().query(testpeer::Service::GameManager,
+                               QStringLiteral("select gname,downpath,gsize,gparameter from tGameList"));
+    QCOMPARE(stored.size(), 1);
+    QCOMPARE(stored[0][0].toString(), g.gname);
+    QCOMPARE(stored[0][1].toString(), g.downpath);
+    QCOMPARE(stored[0][2].toLongLong(), 1024);
+    QCOMPARE(stored[0][3].toString(), g.gparameter);
+
+    // The server's refusal comes back with its text; a NUL refuses the statement unsent.
+    testpeer::Faults refuse;
+    refuse.errorStatus = 2;
+    refuse.errorText = QStringLiteral("表被锁定");
+    refuse.count = 1;
+    m_cafe.console().setFaults(testpeer::Service::GameManager, testpeer::PortKind::Db, refuse);
+    QCOMPARE(access.updateGame(g, text), 1);
+    QCOMPARE(text, refuse.errorText);
+    const int sent = m_cafe.statements(0).size();
+    g.gname = QStringLiteral("a") + QChar(0) + QStringLiteral("b");
+    QCOMPARE(access.updateGame(g, text), -1);
+    QCOMPARE(m_cafe.statements(0).size(), sent);
+}
+
+QTEST_GUILESS_MAIN(TestLocalGames)
+#include "tst_localgames.moc"

@@ -1,0 +1,464 @@
+// The resource-centre data holder against a fake cafe of two servers on
+// loopback: one whole refresh, the signals to the pages, the loop, and a
+// refresh stuck on a silent server that neither holds the GUI back nor the stop.
+#include "GameCafe.h"
+#include "GameListMaker.h"
+#include "ServerDisks.h"
+#include "common/Loopback.h"
+#include "common/ThreadNames.h"
+
+#include "connection/SocketPrimitives.h"
+#include "gamedownload/data/SrcCounts.h"
+#include "gamedownload/data/SrcMgr.h"
+
+#include <QElapsedTimer>
+#include <QtTest>
+
+#include <atomic>
+
+using testpeer::Request;
+using testpeer::Service;
+using testpeer::cafe::ServerDisk;
+using testpeer::gamemgr::gameRow;
+using testpeer::gamemgr::P2PTask;
+using testpeer::gamemgr::UpdateTask;
+using PeerPort = testpeer::PortKind;
+namespace maker = gamelistmaker;
+
+namespace {
+
+const QString kConsole = loopback::address(1);
+const QString kSecond = loopback::address(2);
+constexpr int kWaitMs = 20000;
+constexpr quint64 kGiB = 1ull << 30;
+
+P2PTask task(quint32 gid, quint32 type, const QString &path, quint64 total = 0, quint64 done = 0)
+{
+    P2PTask t;
+    t.gid = gid;
+    t.type = type;
+    t.path = path;
+    t.bytestotal = total;
+    t.bytestransferred = done;
+    t.updatesize = total;
+    t.speed = 100;
+    return t;
+}
+
+GameRecord queuedGame(quint32 gid, quint64 gsize, quint32 type, const QString &path, quint64 total,
+                      quint64 done)
+{
+    GameRecord g;
+    g.gid = gid;
+    g.gsize = gsize;
+    g.localState = GameRecord::kQueued;
+    g.task.type = type;
+    g.task.path = path;
+    g.task.bytestotal = total;
+    g.task.bytestransferred = done;
+    return g;
+}
+
+testpeer::RequestMatch gameCount()
+{
+    return [](const Request &r) { return r.sql == QLatin1String("select count(*) from tGameList"); };
+}
+
+} // namespace
+
+// Stands in for a page: counts its reload calls on the test thread.
+class PageProbe : public QObject
+{
+    Q_OBJECT
+public:
+    int updates = 0;
+
+public slots:
+    void onUpdateSection() { ++updates; }
+};
+
+class TestSrcMgr : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void queuedBytes();
+    void recount();
+    void freeRoom_data();
+    void freeRoom();
+
+    void wholeRefresh();
+    void laterRefreshesMatchAFreshOne_data();
+    void laterRefreshesMatchAFreshOne();
+    void pageSignals();
+    void loopRefreshesAtOnceThenByInterval();
+    void silentServerHoldsNeitherGuiNorStop();
+
+private:
+    void seedCafe();
+
+    GameCafe m_cafe;
+};
+
+void TestSrcMgr::initTestCase()
+{
+    SetSocketIdleStepForTest(100);
+}
+
+void TestSrcMgr::init()
+{
+    GameListBuffer::instance().clearForTest();
+}
+
+void TestSrcMgr::cleanup()
+{
+    m_cafe.tearDown();
+}
+
+void TestSrcMgr::queuedBytes()
+{
+    GameMap games;
+    games.insert(1, queuedGame(1, 5 * kGiB, 0, QStringLiteral("D:\\a"), 1000, 400));
+    games.insert(2, queuedGame(2, 7000, 0, QStringLiteral("D:\\b"), 3000, 1000));
+    games.insert(3, queuedGame(3, 9000, 1, QStringLiteral("E:\\c"), 100, 50));  // suspended: whole size
+    games.insert(4, queuedGame(4, 11000, 2, QStringLiteral("E:\\d"), 100, 50)); // waiting: whole size
+    games.insert(5, queuedGame(5, 1, 0, QStringLiteral("F:\\e"), 100, 500));    // reports more than its total
+    games.insert(6, queuedGame(6, 1, 0, QString(), 100, 0));                    // no path
+    GameRecord present = queuedGame(7, 1, 0, QStringLiteral("G:\\f"), 100, 0);
+    present.localState = GameRecord::kPresent;
+    games.insert(7, present);
+    // Game 2 is listed twice and counts twice; 99 has no game.
+    const QMap<QChar, qint64> queued = srccounts::QueuedBytes({1, 2, 3, 4, 2, 5, 6, 7, 99}, games);
+    QCOMPARE(queued.value(QLatin1Char('D')), qint64(600 + 2000 + 2000));
+    QCOMPARE(queued.value(QLatin1Char('E')), qint64(20000));
+    QCOMPARE(queued.value(QLatin1Char('F')), qint64(0));
+    QVERIFY(!queued.contains(QLatin1Char('G')));
+    QCOMPARE(queued.size(), 3);
+}
+
+void TestSrcMgr::recount()
+{
+    GameTypeMap types;
+    types.insert(77, {77, QStringLiteral("网络游戏"), true, 0, 9, 9, 0, 0});
+    GameMap games;
+    const auto add = [&](quint32 gid, quint32 state, quint32 idcdelete, quint32 p2p = 0) {
+        GameRecord g;
+        g.gid = gid;
+        g.cid = 77;
+        g.localState = state;
+        g.idcdelete = idcdelete;
+        g.p2pTask = p2p;
+        g.task.bytestotal = 1000;
+        g.task.bytestransferred = 900;
+        g.task.updatesize = 300;
+        games.insert(gid, g);
+    };
+    add(5001, GameRecord::kPresent, 0); // custom: counted as such only
+    add(30001, GameRecord::kPresent, 0);
+    add(30002, GameRecord::kPresent, 1);    // withdrawn
+    add(30003, GameRecord::kPresent, 2, 1); // downloading, outside the category counts
+    add(30004, GameRecord::kQueued, 0);
+    const srccounts::Totals totals = srccounts::Recount(games, types);
+    QCOMPARE(totals.customGameCount, 1u);
+    QCOMPARE(totals.downloadingCount, 2u);
+    QCOMPARE(totals.taskByteSum, 400u); // 2 x (300 - 100)
+    QCOMPARE(types.value(77).localCount, 2);
+    QCOMPARE(types.value(77).withdrawnCount, 1);
+}
+
+void TestSrcMgr::freeRoom_data()
+{
+    QTest::addColumn<quint64>("freeMiB");
+    QTest::addColumn<qint64>("queued");
+    QTest::addColumn<qint64>("room");
+    QTest::newRow("room left") << quint64(100) << qint64(1 << 20) << qint64(99) * (1 << 20);
+    QTest::newRow("more queued than free") << quint64(1) << qint64(5) * (1 << 20) << qint64(0);
+    QTest::newRow("nothing queued") << quint64(4096) << qint64(0) << (qint64(4096) << 20);
+    QTest::newRow("negative queue") << quint64(1) << qint64(-5) << qint64(1 << 20);
+    QTest::newRow("huge disk") << ~quint64(0) << qint64(0) << std::numeric_limits<qint64>::max();
+}
+
+void TestSrcMgr::freeRoom()
+{
+    QFETCH(quint64, freeMiB);
+    QFETCH(qint64, queued);
+    QFETCH(qint64, room);
+    QCOMPARE(srccounts::FreeRoomBytes(freeMiB, queued), room);
+}
+
+void TestSrcMgr::seedCafe()
+{
+    QString error;
+    QVERIFY2(m_cafe.setUp({kConsole, kSecond}, &error), qPrintable(error));
+    QVERIFY(m_cafe.startLinks());
+    maker::publish(maker::blob({{77, QStringLiteral("网络游戏"), 1}, {78, QStringLiteral("休闲游戏"), 1}},
+                               {{30001, 77, QStringLiteral("英雄联盟"), 50, 0, 0, 10 * kGiB},
+                                {30002, 77, QStringLiteral("穿越火线"), 40, 0, 0, 4000},
+                                {30003, 78, QStringLiteral("开心消消乐"), 30, 0, 0, 5000},
+                                {30004, 78, QStringLiteral("旧游戏"), 20, 1, 0, 6000},
+                                {30005, 77, QStringLiteral("梦幻西游"), 60, 0, 0, 7000}}));
+    QVERIFY2(testpeer::gamemgr::addGames(m_cafe.console(),
+                                         {gameRow(30001, QStringLiteral("英雄联盟"), 3, 1024),
+                                          gameRow(30004, QStringLiteral("旧游戏"), 2, 10),
+                                          gameRow(5001, QStringLiteral("网吧工具"), 0, 1)},
+                                         &error),
+             qPrintable(error));
+    QVERIFY2(testpeer::gamemgr::addGames(
+                 m_cafe.peer(1),
+                 {gameRow(30001, QStringLiteral("英雄联盟"), 3, 1024, QStringLiteral("F:\\games\\30001"))},
+                 &error),
+             qPrintable(error));
+    P2PTask present = task(30001, 0, QStringLiteral("D:\\lol"), 100, 100);
+    m_cafe.queues(0).setP2PQueue(777,
+                                 {task(30002, 0, QStringLiteral("D:\\cf"), 1000, 400),
+                                  task(30003, 2, QStringLiteral("D:\\xxl")),
+                                  task(30005, 1, QStringLiteral("E:\\mhxy")), present});
+    UpdateTask update;
+    update.gid = 30001;
+    update.needsupdatebytes = 400;
+    update.updatedbytes = 100;
+    m_cafe.queues(1).setUpdateQueue({update});
+    const QVector<ServerDisk> consoleDisks = {{QLatin1Char('E'), 1, 2000, 1500},
+                                              {QLatin1Char('D'), 4, 1000, 300}};
+    const QVector<ServerDisk> secondDisks = {{QLatin1Char('F'), 1, 4000, 100}};
+    testpeer::cafe::serveDisks(m_cafe.console(), consoleDisks);
+    testpeer::cafe::serveDisks(m_cafe.peer(1), secondDisks);
+    QVERIFY(testpeer::cafe::addDiskRows(m_cafe.console(), CafeFixture::serverName(0), consoleDisks, &error));
+    QVERIFY(testpeer::cafe::addDiskRows(m_cafe.console(), CafeFixture::serverName(1), secondDisks, &error));
+}
+
+void TestSrcMgr::wholeRefresh()
+{
+    seedCafe();
+    SrcMgr mgr;
+    QCOMPARE(mgr.data().refreshCount, 0u);
+    QVERIFY(mgr.refreshOnce());
+    const SrcData d = mgr.data();
+    QCOMPARE(d.refreshCount, 1u);
+    QCOMPARE(QVector<quint32>::fromList(d.games.keys()),
+             (QVector<quint32>{5001, 30001, 30002, 30003, 30004, 30005}));
+    QCOMPARE(d.games.value(30001).localState, GameRecord::kPresent);
+    QCOMPARE(d.games.value(30001).p2pTask, 1u);
+    QCOMPARE(d.games.value(30001).localSize, quint64(1024) * 1024);
+    QCOMPARE(d.games.value(30002).localState, GameRecord::kQueued);
+    QCOMPARE(d.games.value(30005).task.path, QStringLiteral("E:\\mhxy"));
+    QCOMPARE(d.games.value(5001).nameInitials, QStringLiteral("wbgj"));
+    QCOMPARE(d.ranking, (GameIdList{30005, 30001, 30002, 30003, 30004}));
+    QCOMPARE(d.p2pTaskIds, (GameIdList{30002, 30003, 30005, 30001}));
+    QVERIFY(d.reachable);
+    QCOMPARE(d.sendSpeed, 777u);
+    QCOMPARE(d.summedSpeed, 400u);
+
+    // Queued bytes: the running task's rest and the waiting game's size on D,
+    // the suspended game's size on E; the present game's task adds nothing.
+    QCOMPARE(d.queuedBytes.value(QLatin1Char('D')), qint64(600 + 5000));
+    QCOMPARE(mgr.queuedBytesOnDrive('D'), qint64(5600));
+    QCOMPARE(mgr.queuedBytesOnDrive('E'), qint64(7000));
+    QCOMPARE(mgr.queuedBytesOnDrive('Z'), qint64(0));
+
+    QCOMPARE(d.servers.size(), 2);
+    QCOMPARE(d.consoleServerName, CafeFixture::serverName(0));
+    const QVector<DiskRecord> disks = d.serverDisks.value(CafeFixture::serverName(0));
+    QCOMPARE(disks.size(), 2);
+    QCOMPARE(disks[0].diskdriver, quint32('D')); // the download disk first
+    QCOMPARE(disks[0].diskfreesize, 300u);
+    QCOMPARE(d.serverDisks.value(CafeFixture::serverName(1)).value(0).diskdriver, quint32('F'));
+
+    // Each server's copies of the present games, with its own update tasks.
+    const GameMap second = d.serverGames.value(CafeFixture::serverName(1));
+    QCOMPARE(QVector<quint32>::fromList(second.keys()), (QVector<quint32>{5001, 30001, 30004}));
+    QCOMPARE(second.value(30001).syncpath, QStringLiteral("F:\\games\\30001"));
+    QCOMPARE(second.value(30001).updateTask, 1u);
+    QCOMPARE(second.value(30001).task.progress, 25u);
+    QCOMPARE(d.serverUpdateTasks.value(CafeFixture::serverName(1)), GameIdList{30001});
+    QCOMPARE(d.serverGames.value(CafeFixture::serverName(0)).value(30001).updateTask, 0u);
+
+    QCOMPARE(d.customGameCount, 1u);
+    QCOMPARE(d.downloadingCount, 4u);
+    QCOMPARE(d.types.value(77).localCount, 1);
+    QCOMPARE(d.types.value(78).localCount, 1);
+    QCOMPARE(d.types.value(78).withdrawnCount, 1);
+    QCOMPARE(d.types.value(77).listedCount, 3);
+
+    // The console's disks on demand.
+    const QVector<DiskRecord> console = mgr.getConsoleDiskInfo();
+    QCOMPARE(console.size(), 2);
+    QCOMPARE(console[1].diskdriver, quint32('E'));
+}
+
+void TestSrcMgr::laterRefreshesMatchAFreshOne_data()
+{
+    QTest::addColumn<bool>("holdOldCopy");
+    QTest::newRow("old pictures dropped") << false;
+    QTest::newRow("a reader holds an old picture") << true;
+}
+
+void TestSrcMgr::laterRefreshesMatchAFreshOne()
+{
+    QFETCH(bool, holdOldCopy);
+    seedCafe();
+    SrcMgr mgr;
+    QVERIFY(mgr.refreshOnce());
+    const SrcData first = holdOldCopy ? mgr.data() : SrcData();
+    testpeer::TestPeer &console = m_cafe.console();
+    const auto change = [&](const QString &sql) {
+        QString error;
+        QVERIFY2(console.exec(Service::GameManager, sql, &error), qPrintable(error));
+    };
+    // Games leave and join the local table and the queue between refreshes.
+    change(QStringLiteral("delete from tGameList where GID in (30004, 5001)"));
+    QString error;
+    QVERIFY(testpeer::gamemgr::addGames(console,
+                                        {gameRow(30002, QStringLiteral("穿越火线本地"), 1, 5),
+                                         gameRow(5002, QStringLiteral("计费客户端"), 0, 1)},
+                                        &error));
+    m_cafe.queues(0).setP2PQueue(1, {task(30003, 0, QStringLiteral("D:\\xxl"), 100, 10)});
+    QVERIFY(mgr.refreshOnce());
+    change(QStringLiteral("delete from tGameList where GID = 30002"));
+    change(QStringLiteral("update tGameList set gname = '改名' where GID = 30001"));
+    m_cafe.queues(0).setP2PQueue(1, {task(30005, 1, QStringLiteral("E:\\mhxy"))});
+    QVERIFY(mgr.refreshOnce());
+    QVERIFY(mgr.refreshOnce());
+
+    SrcMgr fresh;
+    QVERIFY(fresh.refreshOnce());
+    const GameMap games = mgr.games();
+    QCOMPARE(QVector<quint32>::fromList(games.keys()), QVector<quint32>::fromList(fresh.games().keys()));
+    for (auto it = games.cbegin(); it != games.cend(); ++it)
+        QVERIFY2(*it == fresh.games().value(it.key()), qPrintable(QString::number(it.key())));
+    QCOMPARE(games.value(30001).gname, QStringLiteral("改名"));
+    QCOMPARE(games.value(30002).localState, GameRecord::kNotDownloaded);
+    QCOMPARE(games.value(30002).gname, QStringLiteral("穿越火线"));
+    QCOMPARE(games.value(30003).localState, GameRecord::kNotDownloaded);
+    QCOMPARE(games.value(30003).task, TaskRecord());
+    QCOMPARE(games.value(30005).localState, GameRecord::kQueued);
+    QVERIFY(!games.contains(5001));
+    QVERIFY(games.contains(5002));
+    QCOMPARE(mgr.queuedBytesOnDrive('D'), qint64(0));
+    QCOMPARE(mgr.queuedBytesOnDrive('E'), qint64(7000));
+    // A reader's old picture stays as it was.
+    if (holdOldCopy) {
+        QCOMPARE(first.games.value(30001).gname, QStringLiteral("英雄联盟"));
+        QVERIFY(first.games.contains(5001));
+        QCOMPARE(first.games.value(30002).localState, GameRecord::kQueued);
+    }
+}
+
+void TestSrcMgr::pageSignals()
+{
+    seedCafe();
+    SrcMgr mgr;
+    qint64 clock = 1000000;
+    mgr.setClockForTest([&clock] { return clock; });
+    PageProbe show;
+    PageProbe hot;
+    QVERIFY(mgr.refreshOnce());
+    QCoreApplication::processEvents();
+
+    // A page attached after a refresh is told at once; the hot-game page waits
+    // for the next refresh.
+    mgr.setShowPage(&show);
+    QTRY_COMPARE(show.updates, 1);
+    QVERIFY(mgr.refreshOnce());
+    QTRY_COMPARE(show.updates, 2);
+    QCoreApplication::processEvents();
+    QCOMPARE(hot.updates, 0);
+
+    mgr.setGameHotPage(&hot);
+    QCoreApplication::processEvents();
+    QCOMPARE(hot.updates, 0);
+    QVERIFY(mgr.refreshOnce());
+    QTRY_COMPARE(hot.updates, 1);
+    // At most once in 60 s.
+    clock += 59999;
+    QVERIFY(mgr.refreshOnce());
+    QTRY_COMPARE(show.updates, 4);
+    QCOMPARE(hot.updates, 1);
+    clock += 1;
+    QVERIFY(mgr.refreshOnce());
+    QTRY_COMPARE(hot.updates, 2);
+    QCOMPARE(show.updates, 5);
+}
+
+void TestSrcMgr::loopRefreshesAtOnceThenByInterval()
+{
+    seedCafe();
+    SrcMgr mgr;
+    std::atomic<qint64> clock{5000000};
+    std::atomic<int> reads{0};
+    mgr.setClockForTest([&clock, &reads] {
+        ++reads;
+        return clock.load();
+    });
+    mgr.setTimingForTest(5000, 10);
+    PageProbe show;
+    mgr.setShowPage(&show);
+    mgr.start();
+    // The first refresh runs at once and fills the page.
+    QTRY_COMPARE_WITH_TIMEOUT(show.updates, 1, kWaitMs);
+    QCOMPARE(mgr.games().size(), 6);
+    QVERIFY(threadnames::current().contains(QStringLiteral("srcmgr")));
+
+    // 5000 ms after its start: the loop looks at the clock again and again
+    // but does not refresh yet.
+    clock += 5000;
+    const int seen = reads;
+    QTRY_VERIFY_WITH_TIMEOUT(reads > seen + 5, kWaitMs);
+    QCOMPARE(mgr.data().refreshCount, 1u);
+    clock += 1;
+    QTRY_COMPARE_WITH_TIMEOUT(show.updates, 2, kWaitMs);
+    QCOMPARE(mgr.data().refreshCount, 2u);
+    QVERIFY(mgr.stopRefresh(kWaitMs));
+}
+
+void TestSrcMgr::silentServerHoldsNeitherGuiNorStop()
+{
+    seedCafe();
+    SrcMgr mgr;
+    QVERIFY(mgr.refreshOnce());
+    // The second server's game manager goes silent: the next refresh hangs
+    // there, for an exchange and its retry.
+    testpeer::Faults silent;
+    silent.silent = true;
+    m_cafe.peer(1).setFaults(Service::GameManager, PeerPort::Db, silent);
+    m_cafe.peer(1).clearRequests();
+    mgr.start();
+    QVERIFY(m_cafe.peer(1).waitForRequests(1, gameCount(), kWaitMs));
+
+    // The GUI thread reads meanwhile without waiting for the exchange.
+    qint64 longest = 0;
+    int reads = 0;
+    QElapsedTimer during;
+    during.start();
+    while (m_cafe.peer(1).requests(gameCount()).size() < 2 && during.elapsed() < kWaitMs) {
+        QElapsedTimer wait;
+        wait.start();
+        {
+            QMutexLocker lock(&mgr.dataLock());
+            longest = std::max(longest, wait.elapsed());
+        }
+        const SrcData copy = mgr.data();
+        QCOMPARE(copy.refreshCount, 1u);
+        QCOMPARE(mgr.queuedBytesOnDrive('D'), qint64(5600));
+        ++reads;
+    }
+    QVERIFY(reads > 0);
+    QVERIFY2(longest < 20, qPrintable(QString::number(longest)));
+
+    // The stop ends the refresh at its next step, within the exchange's time-outs.
+    QElapsedTimer stopping;
+    stopping.start();
+    QVERIFY(mgr.stopAll(kWaitMs));
+    QVERIFY(mgr.isFinished());
+    QVERIFY(mgr.dataLock().tryLock());
+    mgr.dataLock().unlock();
+    // Nothing of the unfinished refresh was swapped in.
+    QCOMPARE(mgr.data().refreshCount, 1u);
+}
+
+QTEST_GUILESS_MAIN(TestSrcMgr)
+#include "tst_srcmgr.moc"

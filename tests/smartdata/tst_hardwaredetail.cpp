@@ -1,0 +1,291 @@
+#include "HttpFake.h"
+
+#include "common/Loopback.h"
+
+#include "smartdata/CPUAnalyse.h"
+#include "smartdata/HardwareAnalyse.h"
+#include "smartdata/HardwareDetail.h"
+#include "smartdata/RankListModel.h"
+#include "smartdata/VideoCardAnalyse.h"
+#include "smartdata/WebFormPost.h"
+
+#include "BlResources.h"
+#include "connection/ConfigFile.h"
+#include "platform/ExecutablePath.h"
+#include "widgets/CellMarkup.h"
+#include "widgets/MyTabButton.h"
+#include "widgets/VnMessageBox.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QNetworkProxy>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+
+const QString kRankHost = loopback::address(1);
+
+std::shared_ptr<HardwareRecord> machine(const QString &name, const QString &cpu, const QString &video,
+                                        const QString &changecpu = QString(), const QString &changevideo = QString())
+{
+    auto r = std::make_shared<HardwareRecord>();
+    r->MACHINE = name;
+    r->cpu = cpu;
+    r->video = video;
+    r->changecpu = changecpu;
+    r->changevideo = changevideo;
+    return r;
+}
+
+// A reply ranking n CPUs and n cards; the machine's own at ownCpu / ownGpu (0: not ranked).
+QByteArray rankReply(int n, int ownCpu, int ownGpu, const QString &tag = "X")
+{
+    QJsonArray cpus;
+    QJsonArray gpus;
+    for (int i = 1; i <= n; ++i) {
+        cpus.append(QJsonObject{{"brand", "Intel"}, {"version", "Core"}, {"center_version", tag}, {"small_version", QString::number(i)}, {"sort", i}});
+        gpus.append(QJsonObject{{"brand", "NVIDIA"}, {"version", QString("%1 %2").arg(tag).arg(i)}, {"sort", i}});
+    }
+    QJsonObject o{{"is_cpu", ownCpu > 0}, {"cpuRanks", cpus}, {"is_gpu", ownGpu > 0}, {"gpuRanks", gpus}};
+    if (ownCpu > 0)
+        o.insert("cpuInfo", QJsonObject{{"sort", ownCpu}});
+    if (ownGpu > 0)
+        o.insert("gpuInfo", QJsonObject{{"sort", ownGpu}});
+    return QJsonDocument(o).toJson(QJsonDocument::Compact);
+}
+
+QString cell(RankListModel *model, int row, int column)
+{
+    return model->index(row, column).data().toString();
+}
+
+} // namespace
+
+class TestHardwareDetail : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        initBlResources();
+        QNetworkProxy::setApplicationProxy(QNetworkProxy::NoProxy);
+    }
+
+    void init()
+    {
+        m_dir.reset(new QTemporaryDir);
+        QVERIFY(QDir(m_dir->path()).mkpath("config"));
+        platform::setExecutableDirOverride(m_dir->path());
+        m_fake.reset(new HttpFake(kRankHost));
+        QVERIFY(m_fake->listen());
+        QVERIFY(WriteConfigString(ConfigKey::RankServer, m_fake->host()));
+        m_tips.clear();
+        VnMessageBox::setAnswerHandlerForTest([this](VnMessageBox &box) {
+            m_tips << box.title() + ": " + box.text();
+            return 1;
+        });
+    }
+
+    void cleanup()
+    {
+        VnMessageBox::setAnswerHandlerForTest(nullptr);
+        m_fake.reset();
+        platform::setExecutableDirOverride(QString());
+        m_dir.reset();
+    }
+
+    void queryAndReply()
+    {
+        HttpFake::Answer answer;
+        answer.body = rankReply(45, 7, 40);
+        m_fake->setAnswer("/rank", answer);
+        HardwareDetail detail;
+        detail.setMachine(machine("PC01", "Intel(R) Core(TM) i5-4590 CPU @ 3.30GHz", "NVIDIA GeForce GTX 1060 6GB"));
+        QCOMPARE(detail.currentTab(), 0);
+        QTRY_COMPARE_WITH_TIMEOUT(m_fake->requestCount(), 1, 10000);
+        const HttpRequest request = m_fake->requests().first();
+        QCOMPARE(request.path, QByteArray("/rank?"));
+        QCOMPARE(request.contentType, QByteArray("application/x-www-form-urlencoded"));
+        QCOMPARE(request.body, QByteArray("cpu=intel%7Ccore%7Ci5%7C4590&gpu=nvidia%20%20gtx%201060%206gb"));
+
+        RankListModel *cpu = detail.cpuView()->model();
+        RankListModel *gpu = detail.videoCardView()->model();
+        QTRY_COMPARE_WITH_TIMEOUT(cpu->rowCount(), 15, 10000);
+        QCOMPARE(cell(cpu, 6, 0), cellmarkup::redText("7"));
+        QCOMPARE(cell(cpu, 6, 1), cellmarkup::redText("Intel Core X 7"));
+        QCOMPARE(cell(cpu, 6, 2), cellmarkup::redText("(当前硬件)"));
+        QCOMPARE(cell(cpu, 5, 1), QString("Intel Core X 6"));
+        QVERIFY(cpu->index(5, 1).data(cellmarkup::PlainTextRole).toBool());
+        QCOMPARE(cpu->index(6, 0).data(Qt::ForegroundRole).value<QColor>(), QColor(255, 0, 0));
+        QCOMPARE(detail.cpuView()->levelPicture(), QString(":/AI/images/AI/clq-1.png"));
+        // The card ranked 40th comes after the first 15.
+        QCOMPARE(gpu->rowCount(), 16);
+        QCOMPARE(cell(gpu, 15, 0), cellmarkup::redText("40"));
+        QCOMPARE(detail.videoCardView()->levelPicture(), QString(":/AI/images/AI/xk-2.png"));
+        QVERIFY(m_tips.isEmpty());
+    }
+
+    void changedPartsAreQueried_data()
+    {
+        QTest::addColumn<QString>("changecpu");
+        QTest::addColumn<QString>("changevideo");
+        QTest::addColumn<QByteArray>("body");
+
+        QTest::newRow("no change") << "" << "" << QByteArray("cpu=amd%7Cryzen%7C5%7C3600&gpu=amd%20radeon%20rx%206600");
+        QTest::newRow("same texts") << "AMD Ryzen 5 3600" << "AMD Radeon RX 6600"
+                                    << QByteArray("cpu=amd%7Cryzen%7C5%7C3600&gpu=amd%20radeon%20rx%206600");
+        QTest::newRow("new parts") << "AMD Ryzen 7 5800X3D" << "NVIDIA GeForce RTX 3070"
+                                   << QByteArray("cpu=amd%7Cryzen%7C7%7C5800x3d&gpu=nvidia%20%20rtx%203070");
+    }
+
+    void changedPartsAreQueried()
+    {
+        QFETCH(QString, changecpu);
+        QFETCH(QString, changevideo);
+        QFETCH(QByteArray, body);
+        HardwareDetail detail;
+        detail.setMachine(machine("PC02", "AMD Ryzen 5 3600", "AMD Radeon RX 6600", changecpu, changevideo));
+        QTRY_COMPARE_WITH_TIMEOUT(m_fake->requestCount(), 1, 10000);
+        QCOMPARE(m_fake->requests().first().body, body);
+    }
+
+    void namesThatGiveNoQuery_data()
+    {
+        QTest::addColumn<QString>("cpu");
+        QTest::addColumn<QString>("video");
+        QTest::addColumn<QString>("tip");
+
+        QTest::newRow("CPU") << "11th Gen Intel(R) Core(TM) i7-11700 @ 2.50GHz" << "RTX 3060" << "提示: 提取CPU品牌信息失败!";
+        QTest::newRow("both: only the CPU is told") << "VIA Nano" << "" << "提示: 提取CPU品牌信息失败!";
+        QTest::newRow("graphics card") << "Intel Core i5-4590" << "" << "提示: 提取显卡信息失败!";
+    }
+
+    void namesThatGiveNoQuery()
+    {
+        QFETCH(QString, cpu);
+        QFETCH(QString, video);
+        QFETCH(QString, tip);
+        HardwareDetail detail;
+        detail.setMachine(machine("PC03", cpu, video));
+        QCOMPARE(m_tips, QStringList{tip});
+        QVERIFY(!detail.rankPost()->isBusy());
+        QCOMPARE(detail.currentTab(), 0);
+        QCOMPARE(detail.cpuView()->model()->rowCount(), 0);
+        QTest::qWait(50);
+        QCOMPARE(m_fake->requestCount(), 0);
+    }
+
+    void lateReplyIsDropped()
+    {
+        HttpFake::Answer hold;
+        hold.hold = true;
+        hold.body = rankReply(3, 1, 1, "OLD");
+        m_fake->setAnswer("/rank", hold);
+        HardwareDetail detail;
+        detail.setMachine(machine("PC01", "Intel Core i5-4590", "GTX 1060"));
+        QTRY_COMPARE_WITH_TIMEOUT(m_fake->requestCount(), 1, 10000);
+
+        // Another machine is asked for while the first answer waits.
+        HttpFake::Answer fresh;
+        fresh.body = rankReply(2, 2, 2, "NEW");
+        m_fake->setAnswer("/rank", fresh);
+        detail.setMachine(machine("PC02", "Intel Core i7-4790", "GTX 1070"));
+        QTRY_COMPARE_WITH_TIMEOUT(detail.cpuView()->model()->rowCount(), 2, 10000);
+        m_fake->setAnswer("/rank", hold);
+        hold.hold = false;
+        m_fake->setAnswer("/rank", hold);
+        m_fake->release(); // the first machine's answer, too late
+        QTest::qWait(200);
+        QCOMPARE(cell(detail.cpuView()->model(), 0, 1), QString("Intel Core NEW 1"));
+        QCOMPARE(detail.machine()->MACHINE, QString("PC02"));
+
+        // A tip for a third machine drops the second one's query as well.
+        HttpFake::Answer slow = fresh;
+        slow.hold = true;
+        m_fake->setAnswer("/rank", slow);
+        detail.setMachine(machine("PC04", "Intel Core i5-4590", "GTX 1060"));
+        QTRY_VERIFY_WITH_TIMEOUT(m_fake->requestCount() >= 3, 10000);
+        detail.setMachine(machine("PC05", "VIA Nano", "GTX 1060"));
+        QVERIFY(!detail.rankPost()->isBusy());
+        slow.hold = false;
+        m_fake->setAnswer("/rank", slow);
+        m_fake->release();
+        QTest::qWait(200);
+        QCOMPARE(detail.cpuView()->model()->rowCount(), 0);
+    }
+
+    void repliesThatShowNothing_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("body");
+        QTest::newRow("HTTP 502") << 502 << rankReply(3, 1, 1);
+        QTest::newRow("not JSON") << 200 << QByteArray("<html>busy</html>");
+        QTest::newRow("no rankings") << 200 << QByteArray("{\"is_cpu\":true}");
+    }
+
+    void repliesThatShowNothing()
+    {
+        QFETCH(int, status);
+        QFETCH(QByteArray, body);
+        HardwareDetail detail;
+        // A first machine sets the level pictures.
+        HttpFake::Answer good;
+        good.body = rankReply(3, 2, 2);
+        m_fake->setAnswer("/rank", good);
+        detail.setMachine(machine("PC01", "Intel Core i5-4590", "GTX 1060"));
+        QTRY_COMPARE_WITH_TIMEOUT(detail.cpuView()->model()->rowCount(), 3, 10000);
+
+        HttpFake::Answer bad;
+        bad.status = status;
+        bad.body = body;
+        m_fake->setAnswer("/rank", bad);
+        detail.setMachine(machine("PC02", "Intel Core i5-4590", "GTX 1060"));
+        QTRY_COMPARE_WITH_TIMEOUT(m_fake->answered(), 2, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!detail.rankPost()->isBusy(), 10000);
+        QCOMPARE(detail.cpuView()->model()->rowCount(), 0);
+        QCOMPARE(detail.videoCardView()->model()->rowCount(), 0);
+        QCOMPARE(detail.cpuView()->levelPicture(), QString(":/AI/images/AI/clq-1.png"));
+        QVERIFY(m_tips.isEmpty());
+    }
+
+    void badRankHostSendsNothing()
+    {
+        QVERIFY(WriteConfigString(ConfigKey::RankServer, "a b"));
+        HardwareDetail detail;
+        detail.setMachine(machine("PC01", "Intel Core i5-4590", "GTX 1060"));
+        QVERIFY(!detail.rankPost()->isBusy());
+        QTest::qWait(50);
+        QCOMPARE(m_fake->requestCount(), 0);
+    }
+
+    void tabsAndBack()
+    {
+        HardwareAnalyse tab;
+        HttpFake::Answer answer;
+        answer.body = rankReply(3, 1, 1);
+        m_fake->setAnswer("/rank", answer);
+        QCOMPARE(tab.currentPage(), 0);
+        tab.showDetail(machine("PC01", "Intel Core i5-4590", "GTX 1060"));
+        QCOMPARE(tab.currentPage(), 1);
+        auto *vcard = tab.detail()->findChild<MyTabButton *>("label_vcard");
+        emit vcard->clicked();
+        QCOMPARE(tab.detail()->currentTab(), 1);
+        tab.detail()->videoCardView()->findChild<QPushButton *>("pushButton_back")->click();
+        QCOMPARE(tab.currentPage(), 0);
+        // A new machine opens on the CPU tab.
+        tab.showDetail(machine("PC02", "Intel Core i5-4590", "GTX 1060"));
+        QCOMPARE(tab.detail()->currentTab(), 0);
+    }
+
+private:
+    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<HttpFake> m_fake;
+    QStringList m_tips;
+};
+
+QTEST_MAIN(TestHardwareDetail)
+#include "tst_hardwaredetail.moc"
