@@ -2,6 +2,8 @@
 // when it fetches, how it cuts the list into blocks, and that no malformed
 // reply ever replaces the list held.
 #include "common/CafeFixture.h"
+
+#include "GameListServer.h"
 #include "common/Loopback.h"
 #include "common/ThreadNames.h"
 
