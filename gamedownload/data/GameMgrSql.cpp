@@ -10,7 +10,7 @@ QByteArray SendGameMgrSqlTo(const QString &server, const SqlStatement &statement
 {
     if (!statement.ok()) {
         liblog::CLogger::Log(liblog::Error,
-                             QStringLiteral("SQL statement for the game manager not sent: %1").arg(statement.error()));
+            QStringLiteral("SQL statement for the game manager not sent: %1").arg(statement.error()));
         return QByteArray();
     }
     const QByteArray request = BuildSqlRequest(statement.toString());
