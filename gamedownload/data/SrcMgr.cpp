@@ -42,8 +42,10 @@ SrcMgr::SrcMgr(QObject *parent)
 SrcMgr::~SrcMgr()
 {
     // A refresh stops at its next step; each step's exchanges are bounded.
-    stopRefresh(kStopTimeoutMs);
-    wait();
+    if (!stopRefresh(kStopTimeoutMs)) {
+        wait();
+        std::lock_guard<std::mutex> seen(m_sleepLock);
+    }
 }
 
 qint64 SrcMgr::now() const
@@ -178,7 +180,13 @@ bool SrcMgr::stopRefresh(int timeoutMs)
         m_stop = true;
     }
     m_sleepWake.notify_all();
-    return wait(QDeadlineTimer(std::max(timeoutMs, 0)));
+    const bool ended = wait(QDeadlineTimer(std::max(timeoutMs, 0)));
+    if (ended) {
+        // QThread::wait synchronises inside QtCore, out of the thread checker's sight.
+        // The thread's last act is to pass this lock, so taking it orders the two.
+        std::lock_guard<std::mutex> seen(m_sleepLock);
+    }
+    return ended;
 }
 
 bool SrcMgr::stopAll(int timeoutMs)
@@ -260,4 +268,5 @@ void SrcMgr::run()
         lastRefresh = t;
         refreshed = true;
     }
+    std::lock_guard<std::mutex> leaving(m_sleepLock);
 }

@@ -33,11 +33,13 @@
 //   tst_appprocess             1 (dialled by the program it starts as a child process)
 //   tst_appexit                1
 //   tst_adlogthread, tst_addesktop  1
+//   tst_demodata               1-2 the started demo cafe, on free ports
 // A new test takes host 1 up; tests of one program use different hosts where
 // one test's connections could still reach the next test's peer.
-// Addresses that are only text (tst_logindowndlg, tst_demodata, tst_passwordvault,
-// tst_ipline, the address checks of tst_socketprimitives and the settings tests)
-// are never bound or dialled and keep their fixed values.
+// Addresses that are only text (tst_logindowndlg, the seeded tables of
+// tst_demodata, tst_passwordvault, tst_ipline, the address checks of
+// tst_socketprimitives and the settings tests) are never bound or dialled and
+// keep their fixed values.
 
 #include <QByteArray>
 #include <QString>
