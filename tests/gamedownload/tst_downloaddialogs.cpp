@@ -1,6 +1,7 @@
 // The download settings and hourly limit dialogs against the game manager of a
-// test peer on 127.14.2.1.
+// test peer on this process's loopback block.
 #include "GameCafe.h"
+#include "common/Loopback.h"
 
 #include "connection/SocketPrimitives.h"
 #include "gamedownload/page/SrcDownloadSetDlg.h"
@@ -25,7 +26,7 @@ using PeerPort = testpeer::PortKind;
 
 namespace {
 
-const QString kConsole = QStringLiteral("127.14.2.1");
+const QString kConsole = loopback::address(1);
 
 // The controls of the settings form, by their object names.
 struct SetForm

@@ -1,9 +1,10 @@
-// The game-download page against a fake cafe on 127.14.1.1 (console) and
-// 127.14.1.2: the rows, the search, the selection through refreshes, the
+// The game-download page against a fake cafe of two servers on the
+// process's loopback block: the rows, the search, the selection through refreshes, the
 // download command with its messages and requests, and the disk pop-up.
 #include "GameCafe.h"
 #include "GameListMaker.h"
 #include "ServerDisks.h"
+#include "common/Loopback.h"
 
 #include "PeerMessages.h"
 #include "connection/LSignals.h"
@@ -44,8 +45,8 @@ namespace msg = vn_msg::vgamemgr::publicmsg;
 
 namespace {
 
-const QString kConsole = QStringLiteral("127.14.1.1");
-const QString kSecond = QStringLiteral("127.14.1.2");
+const QString kConsole = loopback::address(1);
+const QString kSecond = loopback::address(2);
 constexpr int kWaitMs = 30000;
 constexpr quint64 kGiB = quint64(1) << 30;
 constexpr quint32 kBigQueued = 30005; // 40 GiB, queued only where a test says so

@@ -1,6 +1,8 @@
 // The hot-game tab's context menu and its two game commands, sent in the
-// background to a fake console server on 127.15.6.1.
+// background to a fake console server on the process's loopback block.
 #include "gamedownload/GameCafe.h"
+
+#include "common/Loopback.h"
 
 #include "smartdata/GameHotAnalyse.h"
 #include "smartdata/GameHotAnalyseModel.h"
@@ -26,7 +28,7 @@ Q_DECLARE_METATYPE(QVector<GameRecord>)
 
 namespace {
 
-const QString kConsole = QStringLiteral("127.15.6.1");
+const QString kConsole = loopback::address(1);
 // A command's requests with the connection layer's time-outs on a loaded machine.
 const int kCommandTimeoutMs = 60000;
 
