@@ -319,6 +319,29 @@ std::uint64_t TestPeer::acceptedConnections() const
     return m_accepted;
 }
 
+std::uint64_t TestPeer::settledAcceptedConnections(int timeoutMs) const
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    for (;;) {
+        std::vector<pollfd> fds;
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            for (const Listener &l : m_listeners) {
+                if (l.fd >= 0)
+                    fds.push_back({l.fd, POLLIN, 0});
+            }
+        }
+        {
+            // Under the accept lock no connection is between the queue and the count.
+            std::lock_guard<std::mutex> accepting(m_acceptMutex);
+            if (::poll(fds.data(), fds.size(), 0) == 0 || std::chrono::steady_clock::now() >= deadline)
+                return m_accepted;
+        }
+        // The server loop takes the waiting connection at its next turn.
+        ::poll(nullptr, 0, 1);
+    }
+}
+
 void TestPeer::reapConnections()
 {
     std::list<std::unique_ptr<PeerConnection>> finished;
@@ -360,10 +383,12 @@ void TestPeer::serverLoop()
         for (std::size_t i = 0; i < polled.size(); ++i) {
             if (!fds[i + 2].revents)
                 continue;
+            std::unique_lock<std::mutex> accepting(m_acceptMutex);
             const int fd = ::accept4(polled[i].fd, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
             if (fd < 0)
                 continue;
             const std::uint64_t id = ++m_accepted;
+            accepting.unlock();
             ++m_open;
             auto connection = std::make_unique<PeerConnection>(*this, fd, id, polled[i].id, polled[i].port);
             PeerConnection *raw = connection.get();

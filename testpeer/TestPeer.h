@@ -99,6 +99,10 @@ public:
     void dropConnections(Service service, PortKind kind);
     int openConnections() const;
     std::uint64_t acceptedConnections() const; // since construction, across restarts
+    // The accepted count once no listener holds a connection the peer has not
+    // accepted yet: a client's connect can end before the peer's accept. Waits at
+    // most timeoutMs; then the count as it stands.
+    std::uint64_t settledAcceptedConnections(int timeoutMs = 20000) const;
 
     // The request log.
     QVector<Request> requests() const;
@@ -156,6 +160,7 @@ private:
 
     std::mutex m_connectionsMutex;
     std::list<std::unique_ptr<PeerConnection>> m_connections;
+    mutable std::mutex m_acceptMutex; // an accept and its count together
     std::atomic<std::uint64_t> m_accepted{0};
     std::atomic<int> m_open{0};
 };

@@ -353,9 +353,9 @@ private slots:
     {
         QVERIFY(m_cafe.setUp(50, {row("CON", 50)}));
         QVERIFY(m_cafe.startManager());
-        const std::uint64_t accepted = console().acceptedConnections();
+        const std::uint64_t accepted = console().settledAcceptedConnections();
         QCOMPARE(NetWorkInit(), -2);
-        QCOMPARE(console().acceptedConnections(), accepted);
+        QCOMPARE(console().settledAcceptedConnections(), accepted);
         for (int cycle = 0; cycle < 3; ++cycle) {
             NetWorkUninit();
             QCOMPARE(NetWorkWaitReady(0), -1);

@@ -468,18 +468,18 @@ private slots:
                                   kLoadedWaitMs);
 
         const int logged = m_peer->requests().size();
-        const std::uint64_t accepted = m_peer->acceptedConnections();
+        const std::uint64_t accepted = m_peer->settledAcceptedConnections();
         for (int i = 0; i < 5; ++i)
             QCOMPARE(request(), -1);
         QVERIFY(!QTest::qWaitFor([&] { return m_peer->acceptedConnections() != accepted; },
                                  100)); // five reconnect passes
         QCOMPARE(m_peer->requests().size(), logged);
-        QCOMPARE(m_peer->acceptedConnections(), accepted);
+        QCOMPARE(m_peer->settledAcceptedConnections(), accepted);
 
         QVERIFY(m_peer->resumeListening(Service::Management, kind));
         QCOMPARE(retryUntil(good, request), qint64(good));
         // The request went over the worker's connection: the only one since.
-        QCOMPARE(m_peer->acceptedConnections(), accepted + 1);
+        QCOMPARE(m_peer->settledAcceptedConnections(), accepted + 1);
         QCOMPARE(m_peer->requests().size(), logged + 1);
     }
 
@@ -521,12 +521,12 @@ private slots:
         LNetWork table;
         QVERIFY(table.reload());
         m_peer->clearRequests();
-        const std::uint64_t accepted = m_peer->acceptedConnections();
+        const std::uint64_t accepted = m_peer->settledAcceptedConnections();
         const QByteArray request = BuildSqlRequest(QStringLiteral("select 1"));
         std::vector<char> reply(LNetWork::kReplyCapacity);
         QCOMPARE(table.sendDb(server, serviceId, request.constData(), request.size(), reply.data()), -1);
         QCOMPARE(table.sendExt(server, serviceId, request.constData(), request.size(), reply.data()), -1);
-        QCOMPARE(m_peer->acceptedConnections(), accepted);
+        QCOMPARE(m_peer->settledAcceptedConnections(), accepted);
         QVERIFY(m_peer->requests().isEmpty());
     }
 
@@ -627,7 +627,7 @@ private slots:
         QVERIFY(table.reload());
         QTRY_COMPARE_WITH_TIMEOUT(m_peer->openConnections(), 0, kLoadedWaitMs);
         QVERIFY(m_peer->resumeListening(Service::GameManager, PeerPort::Db));
-        const std::uint64_t accepted = m_peer->acceptedConnections();
+        const std::uint64_t accepted = m_peer->settledAcceptedConnections();
         // ten passes of a worker that would still run
         QVERIFY(!QTest::qWaitFor([&] { return m_peer->acceptedConnections() != accepted; }, 200));
 
@@ -648,7 +648,7 @@ private slots:
         QTest::qWait(60);
         table.reset();
         QVERIFY(m_peer->resumeListening(Service::GameManager, PeerPort::Extern));
-        const std::uint64_t accepted = m_peer->acceptedConnections();
+        const std::uint64_t accepted = m_peer->settledAcceptedConnections();
         QVERIFY(!QTest::qWaitFor([&] { return m_peer->acceptedConnections() != accepted; }, 100));
     }
 

@@ -11,6 +11,7 @@
 
 #include <atomic>
 #include <memory>
+#include <vector>
 
 using namespace testpeer;
 
@@ -657,6 +658,14 @@ void TestPeerTest::listeningCanBeRefusedAndResumed()
     CONNECT(afterRestart, peer, Service::Management, PortKind::Db);
     QCOMPARE(afterRestart.exchange(select).toHex(), rowsReply(1, {{42u}}).toHex());
     QCOMPARE(peer.acceptedConnections(), std::uint64_t(5));
+
+    // A burst of connects is counted whole once the peer has taken every one.
+    std::vector<std::unique_ptr<RawClient>> burst(8);
+    for (auto &c : burst) {
+        c = std::make_unique<RawClient>();
+        CONNECT(*c, peer, Service::Management, PortKind::Db);
+    }
+    QCOMPARE(peer.settledAcceptedConnections(), std::uint64_t(13));
 }
 
 void TestPeerTest::twoPeersShareDefaultPorts()
