@@ -203,7 +203,7 @@ int SendPacketEx(int s, const char *req, int reqLen, int idleSeconds)
 {
     if (reqLen < 0 || (reqLen > 0 && !req))
         return kSendRecvInvalidParameter;
-    return reqLen > 0 ? sendAll(s, req, reqLen, idleSeconds) : 0;
+    return reqLen > 0 ? sendAll(s, req, reqLen, idleSeconds, exchangeDeadline(idleSeconds)) : 0;
 }
 
 int SendRecvPacket(int s, const char *req, int reqLen, char *reply, int replyCapacity,

@@ -162,7 +162,7 @@ hardwarechanges::Outcome HardwareList::acceptChanges()
             return m_worker->record(machine, out);
         });
     for (const QString &failure : outcome.failures)
-        liblog::CLogger::Log(liblog::g_logger, liblog::Error, QStringLiteral("hardware change: ") + failure);
+        liblog::CLogger::Log(liblog::Error, QStringLiteral("hardware change: ") + failure);
     _reloadSection();
     return outcome;
 }

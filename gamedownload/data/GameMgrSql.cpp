@@ -9,8 +9,7 @@
 QByteArray SendGameMgrSqlTo(const QString &server, const SqlStatement &statement)
 {
     if (!statement.ok()) {
-        liblog::CLogger::Log(
-            liblog::g_logger, liblog::Error,
+        liblog::CLogger::Log(liblog::Error,
             QStringLiteral("SQL statement for the game manager not sent: %1").arg(statement.error()));
         return QByteArray();
     }
