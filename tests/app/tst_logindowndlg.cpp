@@ -2,8 +2,8 @@
 // its keys, its two boxes, the address rule and the cursor it leaves behind.
 #include "BlResources.h"
 #include "shell/LoginDownDlg.h"
-#include "shell/Ui_LoginDownDlg.h"
 #include "shell/platform/PasswordVault.h"
+#include "ui_LoginDownDlg.h"
 
 #include "connection/ConfigFile.h"
 #include "platform/ExecutablePath.h"
