@@ -36,7 +36,8 @@ int SendRecvPacket(int s, const char *req, int reqLen, char *reply, int replyCap
 int SendRecvPacketEx(int s, const char *req, int reqLen, char *reply, int replyCapacity,
                      int lengthOffset, int idleSeconds);
 
-// Only the sending half: the whole request, with idleSeconds idle steps allowed.
+// Only the sending half: the whole request, with idleSeconds idle steps allowed
+// and the same overall bound as a whole exchange.
 // Its reply is read later by SendRecvPacketEx without a request (reqLen 0), so
 // that the caller can work while the service prepares the reply.
 int SendPacketEx(int s, const char *req, int reqLen, int idleSeconds);
