@@ -7,6 +7,11 @@ target_compile_definitions(bl_common_cfg INTERFACE
   QT_DEPRECATED_WARNINGS
   QT_NO_FOREACH
   QT_NO_NARROWING_CONVERSIONS_IN_CONNECT)
+# CI builds with warnings as errors. Generated protobuf code does not take
+# these flags (it is built with -w).
+if(BL_WERROR)
+  target_compile_options(bl_common_cfg INTERFACE -Werror)
+endif()
 
 # Strict string handling: no implicit conversion between QString and 8-bit
 # text, and QStringBuilder for concatenations. Every library of the program
