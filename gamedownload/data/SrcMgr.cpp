@@ -178,7 +178,11 @@ bool SrcMgr::stopRefresh(int timeoutMs)
         m_stop = true;
     }
     m_sleepWake.notify_all();
-    return wait(QDeadlineTimer(std::max(timeoutMs, 0)));
+    const bool ended = wait(QDeadlineTimer(std::max(timeoutMs, 0)));
+    // Pairs with the lock at the end of run(): QThread::wait synchronises inside
+    // Qt, where ThreadSanitizer cannot see it.
+    std::lock_guard<std::mutex> seen(m_sleepLock);
+    return ended;
 }
 
 bool SrcMgr::stopAll(int timeoutMs)
@@ -260,4 +264,6 @@ void SrcMgr::run()
         lastRefresh = t;
         refreshed = true;
     }
+    // The loop's end passes through the lock that stopRefresh takes after its wait.
+    std::lock_guard<std::mutex> ended(m_sleepLock);
 }
