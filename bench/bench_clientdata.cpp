@@ -9,6 +9,7 @@
 #include "DynamicManager.h"
 
 #include "CafeTables.h"
+#include "RatioReport.h"
 #include "TestPeer.h"
 
 #include "connection/CommonUtil.h"
@@ -306,9 +307,14 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "bench_clientdata: set-up failed: %s\n", qPrintable(error));
         return 1;
     }
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    std::vector<RatioReport::Ratio> ratios;
+    for (const char *machines : {"300", "1000", "2000"}) {
+        const std::string name = std::string("BM_ClientDataPass/") + machines + "/real_time";
+        ratios.push_back({std::string("pass / as many bare round trips, ") + machines + " machines", name, "", "ratio", 2});
+        ratios.push_back({std::string("pass / its own requests replayed raw, ") + machines + " machines", name, "",
+                          "ratio_replay", 2});
+    }
+    const int code = RatioReport::runAll(argc, argv, ratios);
     NetWorkUninit();
-    return 0;
+    return code;
 }

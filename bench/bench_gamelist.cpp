@@ -7,6 +7,7 @@
 #include "GameListServer.h"
 #include "GameManagerTables.h"
 #include "GameTaskQueues.h"
+#include "RatioReport.h"
 #include "ServerDisks.h"
 #include "TestPeer.h"
 
@@ -491,9 +492,17 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "bench_gamelist: set-up failed: %s\n", qPrintable(error));
         return 1;
     }
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    using Time = RatioReport::Ratio::Time;
+    const int code = RatioReport::runAll(
+        argc, argv,
+        {
+            {"20 000 games: parse, merge, pinyin and ranking", "BM_ParseMergeRank", "", "", 100, Time::RealMs},
+            {"refresh of an unchanged list, its thread's CPU", "BM_RefreshUnchangedList", "", "", 10, Time::CpuMs},
+            {"2 MiB list: synchronisation / raw fetch, means", "BM_Fetch2MiB/iterations:40/real_time", "", "ratio",
+             2},
+            {"2 MiB list: synchronisation / raw fetch, bests", "BM_Fetch2MiB/iterations:40/real_time", "",
+             "best_ratio", 2},
+        });
     NetWorkUninit();
-    return 0;
+    return code;
 }

@@ -8,6 +8,7 @@
 #include "SqlPacket.h"
 #include "platform/ExecutablePath.h"
 
+#include "RatioReport.h"
 #include "TestPeer.h"
 #include "WireFormat.h"
 
@@ -150,4 +151,14 @@ BENCHMARK(BM_ParseSqlReply64K);
 
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char **argv)
+{
+    return RatioReport::runAll(
+        argc, argv,
+        {
+            {"pooled link / plain socket, bare header (b)/(a)", "BM_PooledLinkRoundTrip/real_time",
+             "BM_RawSocketRoundTrip/real_time", "", 1.5},
+            {"request object / plain socket, bare header", "BM_RequestObjectRoundTrip/real_time",
+             "BM_RawSocketRoundTrip/real_time", "", 1.5},
+        });
+}

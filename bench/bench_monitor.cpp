@@ -6,6 +6,7 @@
 #include "monitor/pcmonitor/PcMonitorPageModel.h"
 
 #include "CafeTables.h"
+#include "RatioReport.h"
 #include "TestPeer.h"
 
 #include "connection/CommonUtil.h"
@@ -275,9 +276,17 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "bench_monitor: set-up failed: %s\n", qPrintable(error));
         return 1;
     }
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    using Time = RatioReport::Ratio::Time;
+    const int code = RatioReport::runAll(
+        argc, argv,
+        {
+            {"PC monitor: model reload, 1000 machines", "BM_PcMonitorReload/iterations:30/real_time", "", "", 10,
+             Time::RealMs},
+            {"PC monitor: painting the full viewport", "BM_PcMonitorPaint/real_time", "", "", 5, Time::RealMs},
+            {"ad-log pass / its own requests replayed raw", "BM_AdLogPass/iterations:10/real_time", "",
+             "ratio_replay"},
+            {"ad-log pass / as many bare round trips", "BM_AdLogPass/iterations:10/real_time", "", "ratio_raw"},
+        });
     NetWorkUninit();
-    return 0;
+    return code;
 }

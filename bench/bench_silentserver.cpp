@@ -8,6 +8,7 @@
 #include "DbServiceManager.h"
 
 #include "CafeTables.h"
+#include "RatioReport.h"
 #include "TestPeer.h"
 
 #include "connection/ConfigFile.h"
@@ -206,9 +207,18 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "bench_silentserver: set-up failed: %s\n", qPrintable(error));
         return 1;
     }
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    using Time = RatioReport::Ratio::Time;
+    const int code = RatioReport::runAll(
+        argc, argv,
+        {
+            {"console request beside a silent server", "BM_ConsoleBesideSilentServer/iterations:5/real_time", "", "",
+             0, Time::RealMs},
+            // The silent server's exchanges wait out their time-outs (1 s here).
+            {"client-data pass, one server silent", "BM_PassWithSilentServer/iterations:3/real_time", "", "", 0,
+             Time::RealMs},
+            {"client-data pass, every server answering", "BM_PassAllAnswering/iterations:5/real_time", "", "", 0,
+             Time::RealMs},
+        });
     NetWorkUninit();
-    return 0;
+    return code;
 }

@@ -7,6 +7,7 @@
 #include "smartdata/HotGameRanking.h"
 
 #include "CafeTables.h"
+#include "RatioReport.h"
 #include "TestPeer.h"
 
 #include "connection/CommonUtil.h"
@@ -174,6 +175,7 @@ void BM_HardwareListCycle(benchmark::State &state)
     state.counters["exchanges"] = exchanges.size();
     state.counters["load_ms"] = 1000 * loadSeconds / std::max(cycles, 1);
     state.counters["raw_replay_ms"] = 1000 * raw;
+    state.counters["ratio_replay"] = raw > 0 ? loadSeconds / std::max(cycles, 1) / raw : 0;
 }
 BENCHMARK(BM_HardwareListCycle)->Arg(2000)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
@@ -182,11 +184,17 @@ BENCHMARK(BM_HardwareListCycle)->Arg(2000)->Unit(benchmark::kMillisecond)->MinTi
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
+    using Time = RatioReport::Ratio::Time;
+    const int code = RatioReport::runAll(
+        argc, argv,
+        {
+            {"hot-game ranking, 20 000 games", "BM_HotGameRanking/20000", "", "", 20, Time::RealMs},
+            {"hardware-list load / its own requests replayed raw", "BM_HardwareListCycle/2000/min_time:2.000", "",
+             "ratio_replay"},
+        });
     LNetWork::instance()->closeDbLinks();
     LNetWork::instance()->closeExtLinks();
     if (cafe().console)
         cafe().console->stop();
-    return 0;
+    return code;
 }

@@ -3,6 +3,7 @@
 #include "ConfigFile.h"
 #include "LNetWork.h"
 #include "MessagePacket.h"
+#include "RatioReport.h"
 #include "SqlPacket.h"
 #include "TestPeer.h"
 #include "platform/ExecutablePath.h"
@@ -159,8 +160,9 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "bench_sockettable: set-up failed: %s\n", qPrintable(error));
         return 1;
     }
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return RatioReport::runAll(argc, argv,
+                               {
+                                   {"socket table / plain socket, bare header (c)/(a)", "BM_TableBareHeader/real_time",
+                                    "BM_PlainSocketBareHeader/real_time", "", 1.5},
+                               });
 }

@@ -362,29 +362,8 @@ bool LNetWork::loadServerList()
     if (bytes.isNull())
         return finish(false);
     QStringList servers;
-    try {
-        SqlReply reply(bytes);
-        if (!reply.ok())
-            return finish(false);
-        const quint32 rows = reply.rowCount();
-        reply.columnCount();
-        for (quint32 row = 0; row < rows; ++row) {
-            servers.append(reply.readText()); // SERVER
-            reply.readU32();                  // loadbalance
-            reply.readText();                 // cpu
-            reply.readText();                 // mainboard
-            reply.readText();                 // netcard
-            reply.readU32();                  // netspeed
-            reply.readU32();                  // memory
-            reply.readText();                 // osver
-            reply.readU32();                  // osbit
-            reply.readText();                 // softversion
-            reply.readU32();                  // laststarttime
-        }
-    } catch (const std::exception &) {
-        // A malformed list counts as no list.
+    if (!readServerNames(bytes, servers))
         return finish(false);
-    }
 
     for (const QString &server : servers) {
         ServerIpList rows;
@@ -407,16 +386,50 @@ bool LNetWork::queryServerIps(const QString &server, ServerIpList &list)
     list.clear();
     const QString sql = QLatin1String(kServerIpsSelect) + SqlQuoted(server);
     const QByteArray bytes = queryConsole(consoleAddress(), sql);
-    if (bytes.isNull())
-        return false;
+    return !bytes.isNull() && readServerIps(bytes, list);
+}
+
+bool LNetWork::readServerNames(const QByteArray &reply, QStringList &servers)
+{
+    servers.clear();
     try {
-        SqlReply reply(bytes);
-        if (!reply.ok())
+        SqlReply rows(reply);
+        if (!rows.ok())
             return false;
-        const quint32 rows = reply.rowCount();
-        reply.columnCount();
-        for (quint32 row = 0; row < rows; ++row)
-            list.append(ReadServerIpRecord(reply));
+        const quint32 count = rows.rowCount();
+        rows.columnCount();
+        for (quint32 row = 0; row < count; ++row) {
+            servers.append(rows.readText()); // SERVER
+            rows.readU32();                  // loadbalance
+            rows.readText();                 // cpu
+            rows.readText();                 // mainboard
+            rows.readText();                 // netcard
+            rows.readU32();                  // netspeed
+            rows.readU32();                  // memory
+            rows.readText();                 // osver
+            rows.readU32();                  // osbit
+            rows.readText();                 // softversion
+            rows.readU32();                  // laststarttime
+        }
+    } catch (const std::exception &) {
+        // A malformed list counts as no list.
+        servers.clear();
+        return false;
+    }
+    return true;
+}
+
+bool LNetWork::readServerIps(const QByteArray &reply, ServerIpList &list)
+{
+    list.clear();
+    try {
+        SqlReply rows(reply);
+        if (!rows.ok())
+            return false;
+        const quint32 count = rows.rowCount();
+        rows.columnCount();
+        for (quint32 row = 0; row < count; ++row)
+            list.append(ReadServerIpRecord(rows));
     } catch (const std::exception &) {
         list.clear();
         return false;

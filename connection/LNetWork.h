@@ -109,6 +109,12 @@ public:
     // The server's tIpMgr rows; false (and an empty list) when they could not be read.
     bool queryServerIps(const QString &server, ServerIpList &list);
 
+    // Readers of the two replies above: the SERVER column of the tServer rows,
+    // and the tIpMgr rows. False (and an empty list) for a status other than 0
+    // or a reply that breaks the reading rules.
+    static bool readServerNames(const QByteArray &reply, QStringList &servers);
+    static bool readServerIps(const QByteArray &reply, ServerIpList &list);
+
     // End the sockets and reconnect workers of one channel.
     void closeDbLinks();
     void closeExtLinks();

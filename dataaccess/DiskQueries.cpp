@@ -59,6 +59,22 @@ int ReadCache(const QByteArray &reply, CacheRecord &cache, QString &errorText)
     });
 }
 
+int ReadDiskMgr(const QByteArray &reply, QVector<DiskMgrRow> &rows, QString &errorText)
+{
+    return ReadRows(reply, &errorText, [&](SqlReply &row) {
+        DiskMgrRow r;
+        r.SERVER = row.readText();
+        r.diskdriver = row.readU32();
+        row.readText(); // diskname, disksize and diskleftsize: the live figures count
+        r.disktype = row.readU32();
+        row.readU32();
+        row.readU32();
+        r.vdiskletter = row.readU32();
+        r.cacheid = row.readU32();
+        rows.append(r);
+    });
+}
+
 QVector<DiskRecord> DownloadThenGameDisks(const QVector<DiskRecord> &disks)
 {
     QVector<DiskRecord> ordered;
@@ -122,30 +138,23 @@ int QueryDiskMgr(const QString &server, QVector<DiskRecord> &disks, QString &err
         return kNoReply;
     }
     return Guarded("QueryDiskMgr", [&] {
-        QString lastServer;
-        const int result = ReadRows(SendServiceSql(statement), &errorText, [&](SqlReply &row) {
-            const QString rowServer = row.readText();
-            const quint32 driver = row.readU32();
-            row.readText(); // diskname, disksize and diskleftsize: the live figures count
-            const quint32 type = row.readU32();
-            row.readU32();
-            row.readU32();
-            const quint32 letter = row.readU32();
-            const quint32 cacheId = row.readU32();
-            lastServer = rowServer;
-            CacheRecord cache;
-            cache.disktype = type;
-            ReadCacheOf(rowServer, driver, cache, errorText); // its result is not used
-            const auto disk = live.find(driver);
-            if (disk == live.end())
-                return;
-            disk->disktype = type;
-            disk->vdiskletter = letter;
-            disk->cacheid = cacheId;
-            disk->cache = cache;
-        });
+        QVector<DiskMgrRow> rows;
+        const int result = ReadDiskMgr(SendServiceSql(statement), rows, errorText);
         if (result != kOk)
             return result;
+        for (const DiskMgrRow &row : qAsConst(rows)) {
+            CacheRecord cache;
+            cache.disktype = row.disktype;
+            ReadCacheOf(row.SERVER, row.diskdriver, cache, errorText); // its result is not used
+            const auto disk = live.find(row.diskdriver);
+            if (disk == live.end())
+                continue;
+            disk->disktype = row.disktype;
+            disk->vdiskletter = row.vdiskletter;
+            disk->cacheid = row.cacheid;
+            disk->cache = cache;
+        }
+        const QString lastServer = rows.isEmpty() ? QString() : rows.last().SERVER;
         for (DiskRecord &disk : live) {
             disk.SERVER = lastServer;
             disks.append(disk);

@@ -27,8 +27,20 @@ constexpr quint32 kDiskInfoCommand = 7;
 SqlStatement DiskMgrStatement(const QString &server);
 SqlStatement CacheStatement(const QString &server, quint32 id);
 
+// The columns of a tDiskMgr row that the join uses.
+struct DiskMgrRow
+{
+    QString SERVER;
+    quint32 diskdriver = 0;
+    quint32 disktype = 0;
+    quint32 vdiskletter = 0;
+    quint32 cacheid = 0;
+};
+
 int ReadDiskInfo(const QByteArray &reply, DiskMap &disks, QString &errorText);
 int ReadCache(const QByteArray &reply, CacheRecord &cache, QString &errorText);
+// The rows of the disk-table select, in reply order.
+int ReadDiskMgr(const QByteArray &reply, QVector<DiskMgrRow> &rows, QString &errorText);
 // The download disks, then the game disks, each in the order given.
 QVector<DiskRecord> DownloadThenGameDisks(const QVector<DiskRecord> &disks);
 

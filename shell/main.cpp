@@ -1,6 +1,7 @@
 // The assistant's entry: crash report, single instance, application, login
 // step, main window, and the orderly end when the event loop returns.
 #include "AppWiring.h"
+#include "DemoShots.h"
 #include "LoginStep.h"
 #include "MainWindow.h"
 #include "connection/LNetWork.h"
@@ -47,6 +48,7 @@ int runAssistant(QApplication &app, SingleInstance &instance)
     {
         MainWindow window(nullptr, appMainWindowServices());
         window.show();
+        DemoShots::startFromEnvironment(&window); // the demo's pictures of the pages
         app.exec();
     } // the window's end stops the heartbeat and pauses the client-data worker
 

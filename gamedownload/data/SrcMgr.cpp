@@ -42,8 +42,10 @@ SrcMgr::SrcMgr(QObject *parent)
 SrcMgr::~SrcMgr()
 {
     // A refresh stops at its next step; each step's exchanges are bounded.
-    stopRefresh(kStopTimeoutMs);
-    wait();
+    if (!stopRefresh(kStopTimeoutMs)) {
+        wait();
+        std::lock_guard<std::mutex> seen(m_sleepLock);
+    }
 }
 
 qint64 SrcMgr::now() const
@@ -179,9 +181,11 @@ bool SrcMgr::stopRefresh(int timeoutMs)
     }
     m_sleepWake.notify_all();
     const bool ended = wait(QDeadlineTimer(std::max(timeoutMs, 0)));
-    // Pairs with the lock at the end of run(): QThread::wait synchronises inside
-    // Qt, where ThreadSanitizer cannot see it.
-    std::lock_guard<std::mutex> seen(m_sleepLock);
+    if (ended) {
+        // QThread::wait synchronises inside QtCore, out of the thread checker's sight.
+        // The thread's last act is to pass this lock, so taking it orders the two.
+        std::lock_guard<std::mutex> seen(m_sleepLock);
+    }
     return ended;
 }
 
@@ -264,6 +268,5 @@ void SrcMgr::run()
         lastRefresh = t;
         refreshed = true;
     }
-    // The loop's end passes through the lock that stopRefresh takes after its wait.
-    std::lock_guard<std::mutex> ended(m_sleepLock);
+    std::lock_guard<std::mutex> leaving(m_sleepLock);
 }

@@ -89,6 +89,11 @@ int main(int argc, char *argv[])
                                      "vservice), e.g. vgamemgr:games.sql (repeatable)."),
                       QStringLiteral("[service:]file")});
     parser.addOption({QStringLiteral("demo"), QStringLiteral("Seed the demo cafe.")});
+    parser.addOption({QStringLiteral("machines"),
+                      QStringLiteral("Client machines of the demo cafe (default %1, at most %2).")
+                          .arg(DemoCafe::kDefaultMachines)
+                          .arg(DemoCafe::kMaxMachines),
+                      QStringLiteral("n")});
     parser.addOption({QStringLiteral("quiet"), QStringLiteral("Do not print requests.")});
     parser.addOption({QStringLiteral("web"),
                       QStringLiteral("Serve the web statistics and rank services (/netbar?, /rank?) on ip:port."),
@@ -139,9 +144,19 @@ int main(int argc, char *argv[])
             return 2;
         }
     }
+    int machines = DemoCafe::kDefaultMachines;
+    if (parser.isSet(QStringLiteral("machines"))) {
+        bool ok = false;
+        machines = parser.value(QStringLiteral("machines")).toInt(&ok);
+        if (!ok || machines < 1 || machines > DemoCafe::kMaxMachines || !parser.isSet(QStringLiteral("demo"))) {
+            err() << "bad --machines " << parser.value(QStringLiteral("machines")) << ": expected 1 to "
+                  << DemoCafe::kMaxMachines << ", with --demo" << Qt::endl;
+            return 2;
+        }
+    }
     if (parser.isSet(QStringLiteral("demo"))) {
         QString error;
-        if (!seedDemoData(peerList, &error)) {
+        if (!seedDemoData(peerList, machines, &error)) {
             err() << "demo data failed: " << error << Qt::endl;
             return 2;
         }

@@ -3,9 +3,9 @@
 // FOLDER: console address, automatic login, and the remembered password in the
 // protected form (sealed under the current user's key, bound to the address);
 // with WEBHOST (host:port) the web statistics and rank services too.
-#include "ConfigFile.h"
-#include "PasswordVault.h"
+#include "connection/ConfigFile.h"
 #include "platform/ExecutablePath.h"
+#include "shell/platform/PasswordVault.h"
 
 #include <QCoreApplication>
 #include <QDir>
