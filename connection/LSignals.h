@@ -13,6 +13,7 @@ public:
 signals:
     void _serverChange();
     void _gameListChange();
+    void _flushGameList();
     void _selectChanged(int num, qulonglong size);
 
 private:

@@ -17,6 +17,7 @@ import sys
 
 from PIL import Image, ImageChops, ImageDraw, ImageFont
 
+import gen_gamedownload
 import gen_monitor
 import gen_smartdata
 
@@ -602,6 +603,9 @@ PNGS = [
     (DL + "searchBtn.png", dl_search),
     (DL + "button.png", lambda: pill_button(100, 20, HOT_A, HOT_B)),
 ]
+
+# The game-download page's own pictures (gen_gamedownload.py).
+PNGS += gen_gamedownload.pngs(sys.modules[__name__])
 
 ICONS = ["blassistant.ico", "window/blassistant.ico"]
 GIFS = ["doc/images/doc/wait.gif"]

@@ -2,18 +2,19 @@
 
 #include "LoginStep.h"
 #include "PlaceholderPage.h"
-#include "smartdata/BigAIPage.h"
-#include "smartdata/OccupancyAnalyse.h"
 
+#include "gamedownload/page/SrcShowPage.h"
 #include "monitor/adradar/AdRadarPage.h"
 #include "monitor/pcmonitor/PcMonitorPage.h"
+#include "smartdata/BigAIPage.h"
+#include "smartdata/OccupancyAnalyse.h"
 
 #include <QStringLiteral>
 
 MainPages createMainPages(QWidget *parent)
 {
     MainPages pages;
-    pages.srcShow = new PlaceholderPage(QStringLiteral("SrcShowPage"), QStringLiteral("游戏下载"), parent);
+    pages.srcShow = new SrcShowPage(parent);
     OccupancyAnalyse::setUserIdSource([] { return g_userId; });
     pages.bigAI = new BigAIPage(parent);
     pages.adRadar = new AdRadarPage(parent);

@@ -54,10 +54,17 @@ public:
     void setRecords(QVector<Record> next)
     {
         next = prepared(std::move(next));
+        if (sameKeysInOrder(next)) {
+            // The usual refresh: the same rows in the same places.
+            updateChanged(next);
+            return;
+        }
         QHash<Key, int> nextRows;
+        nextRows.reserve(next.size());
         for (int i = 0; i < next.size(); ++i)
             nextRows.insert(keyOf(next.at(i)), i);
         QSet<Key> kept;
+        kept.reserve(m_records.size());
         for (const Record &record : qAsConst(m_records)) {
             if (nextRows.contains(keyOf(record)))
                 kept.insert(keyOf(record));
@@ -127,6 +134,7 @@ private:
     QVector<Record> prepared(QVector<Record> next) const
     {
         QSet<Key> seen;
+        seen.reserve(next.size());
         QVector<Record> unique;
         unique.reserve(next.size());
         for (Record &record : next) {
@@ -144,6 +152,17 @@ private:
             });
         }
         return unique;
+    }
+
+    bool sameKeysInOrder(const QVector<Record> &next) const
+    {
+        if (next.size() != m_records.size())
+            return false;
+        for (int row = 0; row < next.size(); ++row) {
+            if (!(keyOf(next.at(row)) == keyOf(m_records.at(row))))
+                return false;
+        }
+        return true;
     }
 
     void resetTo(QVector<Record> next)

@@ -225,6 +225,11 @@ bool SrcMgr::refreshOnce()
     return true;
 }
 
+void SrcMgr::publishForTest(SrcData data)
+{
+    publish(data);
+}
+
 void SrcMgr::publish(SrcData &built)
 {
     bool showAttached = false;

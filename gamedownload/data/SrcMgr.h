@@ -95,6 +95,8 @@ public:
     void setTimingForTest(int refreshIntervalMs, int idleSleepMs);
     // Runs between the steps of a refresh on its thread (the step's name).
     void setStepHookForTest(std::function<void(const char *step)> hook);
+    // Swaps a picture in as a complete refresh does (benchmarks of the pages).
+    void publishForTest(SrcData data);
 
 signals:
     void myUpdateLocalSrcSignal();

@@ -9,6 +9,19 @@
 
 #include <QDateTime>
 
+bool SrcRefresh::listsAddress(const QString &joinedAddresses, const QString &address)
+{
+    const QString wanted = address.trimmed();
+    if (wanted.isEmpty())
+        return false;
+    const QStringList listed = joinedAddresses.split(QLatin1Char(','));
+    for (const QString &one : listed) {
+        if (one.trimmed() == wanted)
+            return true;
+    }
+    return false;
+}
+
 SrcRefresh::Outcome SrcRefresh::run(SrcData &built, const StopCheck &stopped, const StepHook &hook)
 {
     // Between two steps: the hook (tests), then the stop check.
@@ -47,7 +60,7 @@ SrcRefresh::Outcome SrcRefresh::run(SrcData &built, const StopCheck &stopped, co
 
     for (const ServerRecord &server : qAsConst(m_servers)) {
         if (server.isconsole) {
-            if (!server.enabledips.contains(consoleAddress, Qt::CaseInsensitive))
+            if (!listsAddress(server.enabledips, consoleAddress))
                 return Outcome::ConsoleMismatch;
             m_consoleServerName = server.SERVER;
         }

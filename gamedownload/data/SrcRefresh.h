@@ -30,6 +30,10 @@ public:
 
     Outcome run(SrcData &built, const StopCheck &stopped, const StepHook &hook = StepHook());
 
+    // Whether the address is one of the addresses joined by "," (whole
+    // addresses only: 10.0.0.1 is not in "10.0.0.10").
+    static bool listsAddress(const QString &joinedAddresses, const QString &address);
+
 private:
     GameListParser m_parser;
     MergedGameMaps m_merged;

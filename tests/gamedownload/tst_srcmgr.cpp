@@ -9,6 +9,7 @@
 #include "connection/SocketPrimitives.h"
 #include "gamedownload/data/SrcCounts.h"
 #include "gamedownload/data/SrcMgr.h"
+#include "gamedownload/data/SrcRefresh.h"
 
 #include <QElapsedTimer>
 #include <QtTest>
@@ -89,6 +90,8 @@ private slots:
     void recount();
     void freeRoom_data();
     void freeRoom();
+    void consoleAddressListed_data();
+    void consoleAddressListed();
 
     void wholeRefresh();
     void laterRefreshesMatchAFreshOne_data();
@@ -187,6 +190,27 @@ void TestSrcMgr::freeRoom()
     QFETCH(qint64, queued);
     QFETCH(qint64, room);
     QCOMPARE(srccounts::FreeRoomBytes(freeMiB, queued), room);
+}
+
+void TestSrcMgr::consoleAddressListed_data()
+{
+    QTest::addColumn<QString>("joined");
+    QTest::addColumn<QString>("address");
+    QTest::addColumn<bool>("listed");
+    QTest::newRow("alone") << "10.0.0.1" << "10.0.0.1" << true;
+    QTest::newRow("second of two") << "192.168.1.5,10.0.0.1" << "10.0.0.1" << true;
+    QTest::newRow("a longer address is another") << "10.0.0.10" << "10.0.0.1" << false;
+    QTest::newRow("nor a shorter one") << "110.0.0.1,10.0.0.12" << "10.0.0.1" << false;
+    QTest::newRow("nothing listed") << "" << "10.0.0.1" << false;
+    QTest::newRow("no address asked") << "10.0.0.1" << "" << false;
+}
+
+void TestSrcMgr::consoleAddressListed()
+{
+    QFETCH(QString, joined);
+    QFETCH(QString, address);
+    QFETCH(bool, listed);
+    QCOMPARE(SrcRefresh::listsAddress(joined, address), listed);
 }
 
 void TestSrcMgr::seedCafe()

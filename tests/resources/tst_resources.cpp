@@ -98,6 +98,12 @@ const Entry kImages[] = {
     {":/Downing/images/downing/searchBtn.png", "png", 80, 32},
     {":/Downing/images/downing/button.png", "png", 100, 20},
     {":/doc/images/doc/wait.gif", "gif", 55, 55},
+    // The game-download page's own (resources/gen_gamedownload.py).
+    {":/doc/images/doc/search-on.png", "png", 24, 24},
+    {":/doc/images/doc/start-on.png", "png", 16, 16},
+    {":/doc/images/doc/cancel-on.png", "png", 16, 16},
+    {":/doc/images/doc/question.png", "png", 16, 16},
+    {":/Downing/images/downing/setting.png", "png", 38, 36},
 };
 
 const char *const kIcons[] = {":/blassistant.ico", ":/window/blassistant.ico"};
@@ -225,7 +231,7 @@ void TestResources::bundleHoldsExactlyTheListedFiles()
         expected.insert(QString::fromLatin1(e.path));
     for (const char *path : kIcons)
         expected.insert(QString::fromLatin1(path));
-    QCOMPARE(expected.size(), 61);
+    QCOMPARE(expected.size(), 66);
 
     const QSet<QString> found = bundleFiles();
     for (const QString &path : found - expected)
@@ -286,7 +292,7 @@ void TestResources::absentPath_data()
 {
     QTest::addColumn<QString>("path");
     for (const char *path : {":/lang/images/lang/widgets.qm", ":/vconsole.ico", ":/images/rh_close.png",
-                             ":/title/images/title/restore.png", ":/doc/images/doc/search-on.png"})
+                             ":/title/images/title/restore.png"})
         QTest::newRow(path) << QString::fromLatin1(path);
 }
 

@@ -1,0 +1,177 @@
+// The game-download page with 20 000 games, offscreen: a search keystroke
+// through to the updated model, a header-click sort, painting the visible
+// rows, and a refresh that keeps a selection of 1000 rows.
+#include "gamedownload/data/SrcMgr.h"
+#include "gamedownload/page/CShowPageModel.h"
+#include "gamedownload/page/SrcShowPage.h"
+#include "resources/BlResources.h"
+#include "widgets/VnAbstractTableView.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QHeaderView>
+#include <QImage>
+#include <QItemSelectionModel>
+#include <QLineEdit>
+#include <QPainter>
+
+#include <memory>
+
+namespace {
+
+constexpr int kGames = 20000;
+
+const char16_t *const kSyllables[] = {u"英雄", u"联盟", u"穿越", u"火线", u"梦幻", u"西游", u"传奇", u"王者",
+                                      u"荣耀", u"地下", u"城与", u"勇士", u"魔兽", u"世界", u"天涯", u"明月"};
+const char *const kInitials[] = {"yx", "lm", "cy", "hx", "mh", "xy", "cq", "wz",
+                                 "ry", "dx", "cy", "ys", "ms", "sj", "ty", "my"};
+
+// A picture of kGames listed games in 8 categories, every tenth in the P2P queue.
+SrcData picture()
+{
+    SrcData data;
+    for (quint32 c = 0; c < 8; ++c)
+        data.types.insert(100 + c, {100 + c, QStringLiteral("类别%1").arg(c), true, 0, 0, 0, 0, 0});
+    for (quint32 i = 0; i < kGames; ++i) {
+        GameRecord g;
+        g.gid = 20000 + i;
+        g.cid = 100 + i % 8;
+        const int a = int(i % 16), b = int(i / 16 % 16);
+        g.gname = QString::fromUtf16(kSyllables[a]) + QString::fromUtf16(kSyllables[b]) + QString::number(i);
+        g.nameInitials = QLatin1String(kInitials[a]) + QLatin1String(kInitials[b]) + QString::number(i);
+        g.galias = QStringLiteral("Game %1").arg(i);
+        g.gsize = quint64(i % 997) * 7340032 + i;
+        g.idcclick = (i * 7919) % 100000;
+        g.categoryShown = true;
+        g.localState = i % 10 == 0 ? GameRecord::kQueued : i % 7 == 0 ? GameRecord::kPresent : 0;
+        if (g.localState == GameRecord::kQueued) {
+            g.task.status = 3;
+            g.task.bytestotal = 1000;
+            g.task.bytestransferred = i % 1000;
+            data.p2pTaskIds.append(g.gid);
+        }
+        data.games.insert(g.gid, g);
+    }
+    data.refreshCount = 1;
+    return data;
+}
+
+// The next refresh as the data holder makes it: the same records (their texts
+// shared), the tasks moved on.
+SrcData progressed(const SrcData &base, quint32 shift)
+{
+    SrcData next = base;
+    for (quint32 gid : base.p2pTaskIds) {
+        TaskRecord &task = next.games[gid].task;
+        task.bytestransferred = (task.bytestransferred + shift) % 1000;
+    }
+    next.refreshCount = base.refreshCount + shift;
+    return next;
+}
+
+struct Page
+{
+    Page()
+    {
+        mgr.publishForTest(base);
+        page = std::make_unique<SrcShowPage>(&mgr, nullptr, false);
+        page->resize(1100, 640);
+        page->show();
+        page->onUpdateSection();
+        QCoreApplication::processEvents();
+    }
+    const SrcData base = picture();
+    SrcMgr mgr;
+    std::unique_ptr<SrcShowPage> page;
+};
+
+// Made on first use, gone before the application.
+std::unique_ptr<Page> g_page;
+
+Page &shared()
+{
+    if (!g_page)
+        g_page = std::make_unique<Page>();
+    return *g_page;
+}
+
+void BM_FilterKeystroke(benchmark::State &state)
+{
+    Page &p = shared();
+    QLineEdit *search = p.page->findChild<QLineEdit *>(QStringLiteral("soEdit"));
+    // Typing "y", "yx", "y", "yx"...: each keystroke a new search over all games.
+    int i = 0;
+    for (auto _ : state) {
+        search->setText(i++ % 2 ? QStringLiteral("yx") : QStringLiteral("y"));
+        benchmark::DoNotOptimize(p.page->model()->rowCount());
+    }
+    state.counters["rows"] = p.page->model()->rowCount();
+    search->clear();
+}
+BENCHMARK(BM_FilterKeystroke)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_HeaderSort(benchmark::State &state)
+{
+    Page &p = shared();
+    QHeaderView *header = p.page->table()->horizontalHeader();
+    const int columns[] = {CShowPageModel::Name, CShowPageModel::Size, CShowPageModel::Category,
+                           CShowPageModel::Popularity};
+    int i = 0;
+    for (auto _ : state) {
+        header->setSortIndicator(columns[i % 4], i % 8 < 4 ? Qt::AscendingOrder : Qt::DescendingOrder);
+        ++i;
+    }
+    state.counters["rows"] = p.page->model()->rowCount();
+    header->setSortIndicator(CShowPageModel::Size, Qt::DescendingOrder);
+}
+BENCHMARK(BM_HeaderSort)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_PaintVisibleRows(benchmark::State &state)
+{
+    Page &p = shared();
+    QWidget *viewport = p.page->table()->viewport();
+    QImage image(viewport->size(), QImage::Format_ARGB32_Premultiplied);
+    for (auto _ : state) {
+        QPainter painter(&image);
+        viewport->render(&painter);
+    }
+    state.counters["rows"] = p.page->table()->rowAt(viewport->height() - 1) - p.page->table()->rowAt(0) + 1;
+}
+BENCHMARK(BM_PaintVisibleRows)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_RefreshKeepsSelection(benchmark::State &state)
+{
+    Page &p = shared();
+    CShowPageModel *model = p.page->model();
+    QItemSelection selection;
+    for (int row = 0; row < 2000; row += 2)
+        selection.select(model->index(row, 0), model->index(row, 0));
+    p.page->table()->selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect
+                                                             | QItemSelectionModel::Rows);
+    const SrcData next[2] = {progressed(p.base, 1), progressed(p.base, 2)};
+    int i = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        p.mgr.publishForTest(next[i++ % 2]);
+        state.ResumeTiming();
+        p.page->onUpdateSection();
+    }
+    state.counters["selected"] = p.page->selectedGids().size();
+    p.page->table()->clearSelection();
+}
+BENCHMARK(BM_RefreshKeepsSelection)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    initBlResources();
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    g_page.reset();
+    return 0;
+}

@@ -1,0 +1,143 @@
+#include "SrcDownloadSetDlg.h"
+
+#include "SpeedTables.h"
+#include "SrcDownloadTimeSetDlg.h"
+#include "WaitCursor.h"
+#include "ui_SrcDownloadSetSection.h"
+
+#include "gamedownload/data/SrcDataAccess.h"
+#include "widgets/VnMessageBox.h"
+
+#include <QHBoxLayout>
+
+namespace {
+
+P2PSettings defaultSettings()
+{
+    P2PSettings settings;
+    settings.p2ptasknum = 3;
+    settings.p2pfibermode = 1;
+    settings.p2pdspeed = 0;
+    settings.enablep2ptimespeed = false;
+    return settings;
+}
+
+} // namespace
+
+SrcDownloadSetDlg::SrcDownloadSetDlg(QWidget *parent)
+    : LTBox(parent)
+    , m_form(std::make_unique<Ui_SrcDownloadSetSection>())
+    , m_settings(defaultSettings())
+{
+    auto *layout = new QHBoxLayout(ui.body);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    m_formWidget = new QWidget(ui.body);
+    m_form->setupUi(m_formWidget);
+    layout->addWidget(m_formWidget);
+    setTitle(QStringLiteral("下载设置"));
+    // The form needs 252 x 246 inside the body.
+    setBoxSize(300, 340);
+
+    connect(m_form->btn_time, &QToolButton::clicked, this, &SrcDownloadSetDlg::_onBtnTimeSetClicked);
+    connect(m_form->radio_adsl, &QRadioButton::clicked, this, &SrcDownloadSetDlg::onClickedAdsl);
+    connect(m_form->radio_line, &QRadioButton::clicked, this, &SrcDownloadSetDlg::onClickedLine);
+    connect(m_form->ckbox_time, &QCheckBox::stateChanged, this, [this] {
+        const bool hourly = m_form->ckbox_time->isChecked();
+        m_form->btn_time->setEnabled(hourly);
+        m_form->cbox_downloadspeed->setEnabled(!hourly);
+    });
+    connect(m_form->checkPortBt, &QPushButton::clicked, this, &SrcDownloadSetDlg::onCheckPortMap);
+    oncheckPortResult(false);
+    loadSettings();
+}
+
+SrcDownloadSetDlg::~SrcDownloadSetDlg() = default;
+
+void SrcDownloadSetDlg::fillSpeeds(bool fibre)
+{
+    const QMap<int, QString> &names = fibre ? SpeedLimitNames() : SpeedLimitNamesShort();
+    m_form->cbox_downloadspeed->clear();
+    for (auto it = names.constBegin(); it != names.constEnd(); ++it)
+        m_form->cbox_downloadspeed->addItem(it.value(), it.key());
+}
+
+void SrcDownloadSetDlg::loadSettings()
+{
+    {
+        const WaitCursor wait;
+        SrcDataAccess().getP2PSettings(m_settings);
+    }
+    for (int n = 1; n <= 5; ++n) {
+        const QString text = n == 3 ? QStringLiteral("3(推荐)") : QString::number(n);
+        m_form->cbox_tasknum->addItem(text, n);
+    }
+    if (m_settings.p2ptasknum >= 1 && m_settings.p2ptasknum <= 5)
+        m_form->cbox_tasknum->setCurrentIndex(m_settings.p2ptasknum - 1);
+
+    const bool fibre = m_settings.p2pfibermode == 1;
+    (fibre ? m_form->radio_line : m_form->radio_adsl)->setChecked(true);
+    fillSpeeds(fibre);
+    const QString speed = (fibre ? SpeedLimitNames() : SpeedLimitNamesShort()).value(m_settings.p2pdspeed);
+    const int index = speed.isEmpty() ? -1 : m_form->cbox_downloadspeed->findText(speed);
+    if (index >= 0)
+        m_form->cbox_downloadspeed->setCurrentIndex(index);
+    m_form->ckbox_time->setChecked(m_settings.enablep2ptimespeed);
+}
+
+void SrcDownloadSetDlg::onClickedLine(bool)
+{
+    fillSpeeds(true);
+    m_form->cbox_downloadspeed->setCurrentIndex(0);
+}
+
+void SrcDownloadSetDlg::onClickedAdsl(bool)
+{
+    fillSpeeds(false);
+    m_form->cbox_downloadspeed->setCurrentIndex(0);
+}
+
+void SrcDownloadSetDlg::_onBtnTimeSetClicked()
+{
+    auto *dialog = new SrcDownloadTimeSetDlg(this);
+    dialog->show();
+}
+
+void SrcDownloadSetDlg::onCheckPortMap(bool)
+{
+    m_form->checkPortBt->setText(QStringLiteral("检测中..."));
+    m_form->checkPortBt->setEnabled(false);
+    emit checkPortMap();
+}
+
+void SrcDownloadSetDlg::oncheckPortResult(bool mapped)
+{
+    m_form->label_uponimage->setPixmap(QPixmap(mapped ? QStringLiteral(":/doc/images/doc/start-on.png")
+                                                      : QStringLiteral(":/doc/images/doc/cancel-on.png")));
+    m_form->label_upondesc->setText(mapped ? QStringLiteral("已映射") : QStringLiteral("未映射"));
+    m_form->checkPortBt->setText(QStringLiteral("检测"));
+    m_form->checkPortBt->setEnabled(true);
+}
+
+void SrcDownloadSetDlg::onYesBtnClicked()
+{
+    P2PSettings settings;
+    settings.p2ptasknum = m_form->cbox_tasknum->currentData().toInt();
+    settings.p2pfibermode = m_form->radio_adsl->isChecked() ? 0 : 1;
+    settings.p2pdspeed = m_form->cbox_downloadspeed->currentData().toInt();
+    settings.enablep2ptimespeed = m_form->ckbox_time->isChecked();
+    int result = 0;
+    {
+        const WaitCursor wait;
+        result = SrcDataAccess().setP2PSettings(settings);
+    }
+    if (result != 0) {
+        VnMessageBox::critical(QStringLiteral("错误"),
+                               result == -1 ? QStringLiteral("下载设置没有保存: 游戏管理服务没有响应.")
+                                            : QStringLiteral("下载设置没有保存: 游戏管理服务拒绝了修改."),
+                               this);
+        return;
+    }
+    m_settings = settings;
+    close();
+}

@@ -1,0 +1,123 @@
+#include "SrcDownloadTimeSetDlg.h"
+
+#include "SpeedTables.h"
+#include "WaitCursor.h"
+#include "ui_SrcDownloadTimeSetSection.h"
+
+#include "connection/CommonUtil.h"
+#include "gamedownload/data/SrcDataAccess.h"
+#include "widgets/VnMessageBox.h"
+
+#include <QCursor>
+#include <QHBoxLayout>
+#include <QMenu>
+
+SrcDownloadTimeSetDlg::SrcDownloadTimeSetDlg(QWidget *parent)
+    : LTBox(parent)
+    , m_form(std::make_unique<Ui_SrcDownloadTimeSetSection>())
+{
+    auto *layout = new QHBoxLayout(ui.body);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    m_formWidget = new QWidget(ui.body);
+    m_form->setupUi(m_formWidget);
+    layout->addWidget(m_formWidget);
+    setTitle(QStringLiteral("分时段限速"));
+    setBoxSize(300, 400);
+
+    m_menu = new QMenu(this);
+    m_speedMenu = m_menu->addMenu(QStringLiteral("限速设置"));
+    const QMap<int, QString> &speeds = SpeedLimitNames();
+    for (auto it = speeds.constBegin(); it != speeds.constEnd(); ++it)
+        m_speedMenu->addAction(it.value())->setData(it.key());
+    m_updateMenu = m_menu->addMenu(QStringLiteral("是否更新"));
+    m_updateMenu->addAction(QStringLiteral("是"))->setData(1);
+    m_updateMenu->addAction(QStringLiteral("否"))->setData(0);
+    connect(m_speedMenu, &QMenu::triggered, this, &SrcDownloadTimeSetDlg::_onMenuSpeedClicke);
+    connect(m_updateMenu, &QMenu::triggered, this, &SrcDownloadTimeSetDlg::_onMenuBoolClicke);
+
+    QTableWidget *table = m_form->tableWidget;
+    table->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    table->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(table, &QWidget::customContextMenuRequested, this,
+            &SrcDownloadTimeSetDlg::_onTable_customContextMenuRequested);
+    loadRows();
+}
+
+SrcDownloadTimeSetDlg::~SrcDownloadTimeSetDlg() = default;
+
+QString SrcDownloadTimeSetDlg::speedText(int bytesPerSecond)
+{
+    if (bytesPerSecond == 0)
+        return QStringLiteral("不限速");
+    return CommonUtil::formatSize(quint64(quint32(bytesPerSecond))) + QLatin1String("/S");
+}
+
+void SrcDownloadTimeSetDlg::loadRows()
+{
+    for (SpeedLimitRecord &hour : m_hours) {
+        hour.enableupdate = true;
+        hour.speed = kDefaultSpeed;
+    }
+    {
+        const WaitCursor wait;
+        SrcDataAccess().getSpeedLimits(m_hours);
+    }
+    QTableWidget *table = m_form->tableWidget;
+    for (int h = 0; h < int(m_hours.size()); ++h) {
+        table->item(h, 1)->setText(m_hours[std::size_t(h)].enableupdate ? QStringLiteral("是") : QStringLiteral("否"));
+        table->item(h, 2)->setText(speedText(m_hours[std::size_t(h)].speed));
+    }
+}
+
+void SrcDownloadTimeSetDlg::_onTable_customContextMenuRequested(const QPoint &)
+{
+    if (m_form->tableWidget->selectedItems().isEmpty())
+        return;
+    m_menu->exec(QCursor::pos());
+}
+
+QVector<int> SrcDownloadTimeSetDlg::affectedRows() const
+{
+    QVector<int> rows;
+    const QList<QTableWidgetItem *> items = m_form->tableWidget->selectedItems();
+    for (const QTableWidgetItem *item : items) {
+        const int row = item->row();
+        if (row >= 0 && row < int(m_hours.size()) && (rows.isEmpty() || rows.last() != row))
+            rows.append(row);
+    }
+    return rows;
+}
+
+void SrcDownloadTimeSetDlg::_onMenuSpeedClicke(QAction *action)
+{
+    const int speed = action->data().toInt();
+    for (int row : affectedRows()) {
+        m_hours[std::size_t(row)].speed = speed;
+        m_form->tableWidget->item(row, 2)->setText(speedText(speed));
+    }
+}
+
+void SrcDownloadTimeSetDlg::_onMenuBoolClicke(QAction *action)
+{
+    const bool enable = action->data().toInt() != 0;
+    for (int row : affectedRows()) {
+        m_hours[std::size_t(row)].enableupdate = enable;
+        m_form->tableWidget->item(row, 1)->setText(action->text());
+    }
+}
+
+void SrcDownloadTimeSetDlg::onYesBtnClicked()
+{
+    int result = 0;
+    {
+        const WaitCursor wait;
+        result = SrcDataAccess().setSpeedLimits(m_hours);
+    }
+    if (result != 0) {
+        VnMessageBox::critical(QStringLiteral("错误"),
+                               QStringLiteral("分时段限速没有全部保存: 游戏管理服务没有响应,请稍后再试."), this);
+        return;
+    }
+    close();
+}
