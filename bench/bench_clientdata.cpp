@@ -8,6 +8,7 @@
 #include "DbServiceManager.h"
 #include "DynamicManager.h"
 
+#include "BenchLinks.h"
 #include "CafeTables.h"
 #include "RatioReport.h"
 #include "TestPeer.h"
@@ -90,19 +91,7 @@ bool startCafe(QString *error)
     testpeer::TestPeer &console = *c.peers.front();
     if (!console.seedIpMgr(rows, error) || !console.exec(testpeer::Service::Management, servers, error))
         return false;
-    ResolveSRWLockApi();
-    if (NetWorkInit() != 0 || NetWorkWaitReady(10000) != 0) {
-        *error = QStringLiteral("the pooled links did not start");
-        return false;
-    }
-    if (!LNetWork::instance()->reload()) {
-        *error = QStringLiteral("the socket table did not load the server list");
-        return false;
-    }
-    // What the login step does after an accepted login.
-    DbServiceManager::instance()->load();
-    ClientInfoStore::instance()->load();
-    return true;
+    return benchlinks::start(error, true);
 }
 
 // The cafe with n client machines: management rows with hardware, diskless rows,

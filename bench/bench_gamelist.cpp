@@ -3,6 +3,7 @@
 // a 2 MiB list fetched by the synchronisation next to the same bytes fetched
 // raw; and the GUI thread's longest wait for the data lock while refreshes run
 // against a cafe of four servers, one of them silent.
+#include "BenchLinks.h"
 #include "CafeTables.h"
 #include "GameListServer.h"
 #include "GameManagerTables.h"
@@ -180,16 +181,7 @@ bool startCafe(QString *error)
     c.list = std::make_unique<testpeer::gamemgr::GameListServer>(console);
     if (!console.seedIpMgr(ipRows, error) || !console.exec(testpeer::Service::Management, servers, error))
         return false;
-    ResolveSRWLockApi();
-    if (NetWorkInit() != 0 || NetWorkWaitReady(10000) != 0) {
-        *error = QStringLiteral("the pooled links did not start");
-        return false;
-    }
-    if (!LNetWork::instance()->reload()) {
-        *error = QStringLiteral("the socket table did not load the server list");
-        return false;
-    }
-    return true;
+    return benchlinks::start(error, false);
 }
 
 QVector<localgames::Row> localRowRecords()

@@ -5,6 +5,7 @@
 #include "monitor/pcmonitor/PcMonitorPage.h"
 #include "monitor/pcmonitor/PcMonitorPageModel.h"
 
+#include "BenchLinks.h"
 #include "CafeTables.h"
 #include "RatioReport.h"
 #include "TestPeer.h"
@@ -122,18 +123,7 @@ bool startCafe(QString *error)
     testpeer::cafe::serveStatistics(console, 5000, live);
     testpeer::cafe::serveOnlineMachines(console, online);
 
-    ResolveSRWLockApi();
-    if (NetWorkInit() != 0 || NetWorkWaitReady(10000) != 0) {
-        *error = QStringLiteral("the pooled links did not start");
-        return false;
-    }
-    if (!LNetWork::instance()->reload()) {
-        *error = QStringLiteral("the socket table did not load the server list");
-        return false;
-    }
-    DbServiceManager::instance()->load();
-    ClientInfoStore::instance()->load();
-    return true;
+    return benchlinks::start(error, true);
 }
 
 // One client-data pass: a fresh client table (new copies of every text) and

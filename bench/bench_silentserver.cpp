@@ -8,6 +8,7 @@
 #include "DbServiceManager.h"
 
 #include "CafeTables.h"
+#include "BenchLinks.h"
 #include "RatioReport.h"
 #include "TestPeer.h"
 
@@ -82,21 +83,10 @@ bool startCafe(QString *error)
     if (!console.seedIpMgr(rows, error) || !console.exec(testpeer::Service::Management, servers, error)
         || !testpeer::cafe::addClients(console, clients, error))
         return false;
-    ResolveSRWLockApi();
     NetWorkMgr::SetTimingForTest(200, 3600000);
     NetWorkImp::SetKeepaliveIntervalForTest(3600000);
     LNetWork::setReconnectIntervalsForTest(200, 200);
-    if (NetWorkInit() != 0 || NetWorkWaitReady(10000) != 0) {
-        *error = QStringLiteral("the pooled links did not start");
-        return false;
-    }
-    if (!LNetWork::instance()->reload()) {
-        *error = QStringLiteral("the socket table did not load the server list");
-        return false;
-    }
-    DbServiceManager::instance()->load();
-    ClientInfoStore::instance()->load();
-    return true;
+    return benchlinks::start(error, true);
 }
 
 // Waits (bounded) until the pooled links to the third server answer again:

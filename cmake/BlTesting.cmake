@@ -1,12 +1,15 @@
 # bl_add_qtest(NAME SOURCES ... LIBS ... [GUI] [TIMEOUT seconds] [LABELS ...])
-# One Qt Test executable, run by ctest on the offscreen platform.
+# One Qt Test executable, run by ctest on the offscreen platform, with the shared
+# test support (tests/common) linked.
 # GUI: the test makes a QGuiApplication. Qt's offscreen platform keeps its screen for the
 # life of the process; matching that allocation to its suppression needs full unwinding.
+# Its frames lie within the first ten; unwinding no deeper keeps a window test with the
+# real pages from spending most of its time (minutes on a loaded machine) on unwinding.
 function(bl_add_qtest name)
   cmake_parse_arguments(T "GUI" "TIMEOUT" "SOURCES;LIBS;LABELS" ${ARGN})
   set(_asan "detect_leaks=1:halt_on_error=1:detect_stack_use_after_return=1")
   if(T_GUI)
-    string(APPEND _asan ":fast_unwind_on_malloc=0")
+    string(APPEND _asan ":fast_unwind_on_malloc=0:malloc_context_size=10")
   endif()
   # Qt's event queue hands a queued signal's event from the sending thread to the
   # receiving one under a futex lock ThreadSanitizer cannot see, so the event's
@@ -21,7 +24,7 @@ function(bl_add_qtest name)
   add_executable(${name} ${T_SOURCES})
   # Tests have no forms of their own; they include the libraries' generated ones.
   set_target_properties(${name} PROPERTIES AUTOUIC OFF)
-  target_link_libraries(${name} PRIVATE bl_common_cfg Qt5::Test ${T_LIBS})
+  target_link_libraries(${name} PRIVATE bl_common_cfg Qt5::Test bltestsupport ${T_LIBS})
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
   add_test(NAME ${name} COMMAND ${name})
   set_tests_properties(${name} PROPERTIES

@@ -38,6 +38,8 @@ public:
 
     // Interval of heartbeats started afterwards; 0 or less restores 3000 ms.
     static void setIntervalForTest(int ms);
+    // The interval this heartbeat waits after each cycle.
+    int intervalMs() const { return m_intervalMs; }
 
 private:
     void heartbeatLoop();

@@ -2,6 +2,8 @@
 
 #include "HotGameRanking.h"
 
+#include "gamedownload/data/GameRecord.h"
+
 #include <QItemSelection>
 #include <QVector>
 #include <QWidget>
@@ -9,6 +11,9 @@
 #include <functional>
 
 class GameHotAnalyseModel;
+class HotGameCommands;
+class QAction;
+class QMenu;
 
 namespace Ui {
 class GameHotAnalyse;
@@ -17,6 +22,8 @@ class GameHotAnalyse;
 // The hot-game tab: the cafe's ten most played games under the title
 // "本网吧热门游戏排行榜". It reads nothing from the network: it copies what the
 // resource-centre data holder keeps, whenever the holder reports a refresh.
+// Its context menu repairs the selected games or sets their update mode; the
+// requests run in the background (HotGameCommands).
 class GameHotAnalyse : public QWidget
 {
     Q_OBJECT
@@ -28,6 +35,8 @@ public:
         CategoryNames categories;
     };
     using Source = std::function<Snapshot()>;
+    // The holder's game map, copied under its lock, for the commands.
+    using RecordSource = std::function<GameMap()>;
 
     explicit GameHotAnalyse(QWidget *parent = nullptr);
     ~GameHotAnalyse() override;
@@ -35,16 +44,37 @@ public:
     // Where onUpdateSection reads from; set when the page is attached to the
     // holder. Without a source a refresh does nothing.
     void setSource(Source source);
+    void setRecordSource(RecordSource source);
     // Shows the listed games of a snapshot; the table, or the hint picture
     // when no game is listed.
     void reload(const Snapshot &snapshot);
 
     GameHotAnalyseModel *model() const { return m_model; }
     QVector<quint32> selectedIds() const { return m_selectedIds; }
+    QMenu *contextMenu() const { return m_menu; }
+    QMenu *updateModeMenu() const { return m_updateMenu; }
+
+    // Sets the menu entries' enabled states for the selected games; false when
+    // no menu is to be shown. The context-menu handler shows it after this.
+    bool prepareContextMenu();
 
 public slots:
     void onUpdateSection();
+    void onTable_customContextMenuRequested(const QPoint &pos);
+    // The tab has no column chooser, search box or login check: these stay as
+    // the page's other tabs have them, and do nothing here.
+    void _onBtnColShowSet() {}
+    void _onColShowSetFinished() {}
+    void _onSoBtnClicke() {}
+    // Clears the selection and refills from the holder; the key is not used.
+    void _onSoEditChanged(const QString &key);
     void slotSelectionChanged(const QItemSelection &selected, const QItemSelection &deselected);
+    void slotRowDoubleClicked(const QModelIndex &) {}
+    void _onActionRepair();
+    void _onActionSetUpdate(QAction *action);
+    // Clears the selection only.
+    void onTextChanged(const QString &text);
+    void onLoginCheck() {}
     void modelRefreshSelect();
 
 protected:
@@ -52,8 +82,15 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
+    void buildContextMenu();
+    GameMap records() const;
+
     Ui::GameHotAnalyse *ui;
     GameHotAnalyseModel *m_model;
+    QMenu *m_menu;
+    QMenu *m_updateMenu;
+    HotGameCommands *m_commands;
     Source m_source;
+    RecordSource m_recordSource;
     QVector<quint32> m_selectedIds;
 };

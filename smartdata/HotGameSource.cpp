@@ -32,6 +32,7 @@ void attach(GameHotAnalyse *tab, SrcMgr *holder)
         const SrcData data = source->data();
         return snapshot(data.games, data.types);
     });
+    tab->setRecordSource([source] { return source ? source->games() : GameMap(); });
     holder->setGameHotPage(tab);
 }
 

@@ -15,7 +15,8 @@ GameHotAnalyse::Snapshot snapshot(const GameMap &games, const GameTypeMap &types
 
 // Makes the tab read from the holder and attaches it, so that the holder's
 // hot-game signal reaches the tab's onUpdateSection (queued, from the holder's
-// thread). Each read copies the holder's data under its lock.
+// thread). Each read, and each command's look-up of the games, copies the
+// holder's data under its lock.
 void attach(GameHotAnalyse *tab, SrcMgr *holder);
 
 } // namespace hotgamesource

@@ -105,8 +105,10 @@ public:
     QVector<Request> requests(const RequestMatch &match) const;
     void clearRequests();
     // Waits at most timeoutMs until `count` logged requests satisfy `match`
-    // (any request when empty). The predicate runs under the log's lock.
-    bool waitForRequests(int count, const RequestMatch &match = RequestMatch(), int timeoutMs = 5000) const;
+    // (any request when empty). The predicate runs under the log's lock. The
+    // default allows for a loaded machine; it only counts when the requests
+    // never come.
+    bool waitForRequests(int count, const RequestMatch &match = RequestMatch(), int timeoutMs = 20000) const;
     // Called for each request after it was logged.
     void setObserver(Observer observer);
 

@@ -1,8 +1,11 @@
 // The program's run after the login, in this process: the main window with
-// the program's own services against a console server on 127.10.3.1, the exit
+// the program's own services against a console server on loopback, the exit
 // question (cancel keeps everything running, OK ends with code 0 through the
 // process ending) and the orderly end after the window.
-#include "LoginCafe.h"
+#include "common/ListCompare.h"
+#include "common/LoginCafe.h"
+#include "common/Loopback.h"
+#include "common/Waits.h"
 
 #include "BlResources.h"
 #include "shell/AppWiring.h"
@@ -22,8 +25,7 @@
 
 namespace {
 
-const QString kConsole = QStringLiteral("127.10.3.1");
-constexpr int kWaitMs = 15000;
+const QString kConsole = loopback::address(1);
 
 bool isClientPass(const testpeer::Request &r)
 {
@@ -94,9 +96,11 @@ void TestAppExit::exitQuestion()
     window->show();
     QVERIFY(QTest::qWaitForWindowExposed(window.get()));
     testpeer::TestPeer &peer = m_cafe->peer();
-    QVERIFY(peer.waitForRequests(1, isClientPass, kWaitMs));
-    QVERIFY(peer.waitForRequests(1, isHeartbeat, kWaitMs));
-    QVERIFY(peer.waitForRequests(1, isResourceRefresh, kWaitMs));
+    QVERIFY(peer.waitForRequests(1, isClientPass, kLoadedWaitMs));
+    QVERIFY(peer.waitForRequests(1, isHeartbeat, kLoadedWaitMs));
+    QVERIFY(peer.waitForRequests(1, isResourceRefresh, kLoadedWaitMs));
+    // The program's own pass interval, which no test hook set here.
+    QCOMPARE(ClientDataThObj::instance()->interval(), 3000);
 
     // The About entry opens a box of its own each time.
     auto *about = window->findChild<QAction *>(QStringLiteral("aboutAction"));
@@ -116,21 +120,21 @@ void TestAppExit::exitQuestion()
 
     // Cancel: the window and the worker go on.
     window->close();
-    QCOMPARE(questions, QStringList{QStringLiteral("退出程序|是否结束操作退出?")});
+    COMPARE_LISTS(questions, QStringList{QStringLiteral("退出程序|是否结束操作退出?")});
     QVERIFY(endings.isEmpty());
     QVERIFY(window->isVisible());
     QCOMPARE(ClientDataThObj::instance()->state(), int(LThObj::Run));
     QVERIFY(SrcMgr::instance()->isRunning());
     const int passes = peer.requests(isClientPass).size();
     const int beats = peer.requests(isHeartbeat).size();
-    QVERIFY(peer.waitForRequests(passes + 1, isClientPass, kWaitMs));
-    QVERIFY(peer.waitForRequests(beats + 1, isHeartbeat, kWaitMs));
+    QVERIFY(peer.waitForRequests(passes + 1, isClientPass, kLoadedWaitMs));
+    QVERIFY(peer.waitForRequests(beats + 1, isHeartbeat, kLoadedWaitMs));
 
     // OK: the process is ended with 0; this ending returns, so the window closes.
     answer = 1;
     window->close();
     QCOMPARE(questions.size(), 2);
-    QCOMPARE(endings, QVector<int>{0});
+    COMPARE_LISTS(endings, QVector<int>{0});
     QVERIFY(!window->isVisible());
     // The resource centre stopped before the ending.
     QVERIFY(SrcMgr::instance()->isFinished());
@@ -138,13 +142,13 @@ void TestAppExit::exitQuestion()
     // The orderly end: the window pauses the worker, then no pass may run on.
     window.reset();
     QCOMPARE(ClientDataThObj::instance()->state(), int(LThObj::Pause));
-    QVERIFY(stopClientData(kWaitMs));
+    QVERIFY(stopClientData(kLoadedWaitMs));
     QVERIFY(!ClientDataThObj::instance()->isLoopRunning());
     NetWorkUninit();
     QCOMPARE(NetWorkWaitReady(0), -1);
     const int after = peer.requests(isClientPass).size();
-    QTest::qWait(3500); // longer than the worker's interval
-    QCOMPARE(peer.requests(isClientPass).size(), after);
+    // longer than the worker's interval
+    QVERIFY(!peer.waitForRequests(after + 1, isClientPass, MainWindowServices::kClientDataIntervalMs + 500));
 }
 
 QTEST_MAIN(TestAppExit)

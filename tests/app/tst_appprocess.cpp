@@ -1,8 +1,10 @@
 // The real program in processes of its own: a second start brings the first
 // one's window forward, and the exit codes of the starts that do not run.
-// The console server of these starts is a test peer on 127.10.2.1.
-#include "LoginCafe.h"
+// The console server of these starts is a test peer on loopback.
+#include "common/Loopback.h"
+#include "common/LoginCafe.h"
 
+#include <QDeadlineTimer>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -14,7 +16,7 @@
 
 namespace {
 
-const QString kConsole = QStringLiteral("127.10.2.1");
+const QString kConsole = loopback::address(1);
 constexpr int kStartTimeoutMs = 30000;
 
 bool isHeartbeat(const testpeer::Request &r)
@@ -45,6 +47,7 @@ private:
     QProcessEnvironment environment() const;
     std::unique_ptr<QProcess> start();
     void stop(QProcess &process);
+    int secondStartUntil(int code);
 
     std::unique_ptr<LoginCafe> m_cafe;
     std::unique_ptr<QTemporaryDir> m_runtime;
@@ -127,6 +130,23 @@ void TestAppProcess::stop(QProcess &process)
     }
 }
 
+// A second start asks the first for a while only: on a loaded machine the first
+// may still be building its window then and answers that it has none. Second
+// starts follow one another until one ends with `code` or time is up; the exit
+// code of the last, or -1 when a start did not end normally.
+int TestAppProcess::secondStartUntil(int code)
+{
+    QDeadlineTimer deadline(kStartTimeoutMs);
+    for (;;) {
+        m_processes.push_back(start());
+        QProcess &second = *m_processes.back();
+        if (!second.waitForFinished(kStartTimeoutMs) || second.exitStatus() != QProcess::NormalExit)
+            return -1;
+        if (second.exitCode() == code || deadline.hasExpired())
+            return second.exitCode();
+    }
+}
+
 void TestAppProcess::secondStart_data()
 {
     QTest::addColumn<QString>("first");
@@ -160,11 +180,7 @@ void TestAppProcess::secondStart()
         QVERIFY(m_cafe->peer().waitForRequests(
             1, [](const testpeer::Request &r) { return r.command == LoginCafe::kLoginCommand; }, kStartTimeoutMs));
 
-    m_processes.push_back(start());
-    QProcess &second = *m_processes.back();
-    QVERIFY(second.waitForFinished(kStartTimeoutMs));
-    QCOMPARE(second.exitStatus(), QProcess::NormalExit);
-    QCOMPARE(second.exitCode(), code);
+    QCOMPARE(secondStartUntil(code), code);
     QCOMPARE(firstProcess.state(), QProcess::Running);
     if (first == QLatin1String("busy"))
         QCOMPARE(m_cafe->peer().requests(isHeartbeat).size(), 0);

@@ -5,6 +5,8 @@
 #include "DemoLogin.h"
 #include "TestPeer.h"
 
+#include "common/Loopback.h"
+
 #include "connection/MessagePacket.h"
 #include "connection/SocketPrimitives.h"
 #include "dataaccess/DbServiceReplies.h"
@@ -119,10 +121,10 @@ void TestDemoData::machines()
 void TestDemoData::messageAnswers()
 {
     // Free ports: the cafe is started and asked as the program asks it.
-    testpeer::PeerConfig config(QStringLiteral("127.10.5.1"));
+    testpeer::PeerConfig config(loopback::address(1));
     config.setAllPorts(0);
     TestPeer console(config);
-    config.address = QStringLiteral("127.10.5.2");
+    config.address = loopback::address(2);
     TestPeer second(config);
     QString error;
     QVERIFY2(seedDemoData({&console, &second}, &error), qPrintable(error));

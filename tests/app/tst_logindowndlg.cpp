@@ -5,8 +5,9 @@
 #include "shell/platform/PasswordVault.h"
 #include "ui_LoginDownDlg.h"
 
+#include "common/TempSettings.h"
+
 #include "connection/ConfigFile.h"
-#include "platform/ExecutablePath.h"
 
 #include <QCheckBox>
 #include <QGraphicsDropShadowEffect>
@@ -14,6 +15,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QtTest>
+
+#include <memory>
 
 namespace {
 
@@ -51,28 +54,27 @@ private slots:
     void overrideCursorEndsWithTheDialog();
 
 private:
-    QTemporaryDir m_dir;
+    std::unique_ptr<TempSettings> m_settings;
     QTemporaryDir m_keyDir;
 };
 
 void TestLoginDownDlg::initTestCase()
 {
     initBlResources();
-    QVERIFY(m_dir.isValid() && m_keyDir.isValid());
-    QDir(m_dir.path()).mkpath(QStringLiteral("config"));
-    platform::setExecutableDirOverride(m_dir.path());
+    m_settings = std::make_unique<TempSettings>();
+    QVERIFY(m_settings->isValid() && m_keyDir.isValid());
     PasswordVault::setKeyFilePathForTest(m_keyDir.filePath(QStringLiteral("key")));
 }
 
 void TestLoginDownDlg::cleanupTestCase()
 {
     PasswordVault::setKeyFilePathForTest(QString());
-    platform::setExecutableDirOverride(QString());
+    m_settings.reset();
 }
 
 void TestLoginDownDlg::init()
 {
-    QFile::remove(configFilePath());
+    m_settings->clear();
 }
 
 void TestLoginDownDlg::form()

@@ -1,8 +1,9 @@
 // The order in which a login makes the process-wide objects: the connection
 // layer's manager is started before the data access's login object exists, so
 // that the login object goes first at exit. A process of its own: the objects
-// are made only once per process. Loopback range 127.10.6.x.
-#include "LoginCafe.h"
+// are made only once per process.
+#include "common/LoginCafe.h"
+#include "common/Loopback.h"
 
 #include "shell/LoginStep.h"
 
@@ -47,7 +48,7 @@ private slots:
         LoginCafe::configureLinks();
         QTemporaryDir keyDir;
         PasswordVault::setKeyFilePathForTest(keyDir.filePath(QStringLiteral("key")));
-        LoginCafe cafe(QStringLiteral("127.10.6.1"));
+        LoginCafe cafe(loopback::address(1));
         QString error;
         QVERIFY2(cafe.setUp(&error), qPrintable(error));
         LoginCafe::writeSettings(cafe.address(), -1, -1, QString());

@@ -1,7 +1,9 @@
-// The login step against a console server on 127.10.1.1: one attempt and its
+// The login step against a console server on loopback: one attempt and its
 // results, the dialog's messages in order, the settings an accepted login
 // leaves, automatic login, and the remembered password.
-#include "LoginCafe.h"
+#include "common/ListCompare.h"
+#include "common/LoginCafe.h"
+#include "common/Loopback.h"
 
 #include "common/UnansweredHost.h"
 
@@ -26,9 +28,9 @@ Q_DECLARE_METATYPE(LoginCafe::Answer)
 
 namespace {
 
-const QString kConsole = QStringLiteral("127.10.1.1");
-const QString kNobody = QStringLiteral("127.10.1.9"); // nothing listens there
-const QString kElsewhere = QStringLiteral("127.10.1.200");
+const QString kConsole = loopback::address(1);
+const QString kNobody = loopback::address(9); // nothing listens there
+const QString kElsewhere = loopback::address(200);
 
 // Building a dialog starts Qt's own thread pool, which synchronises inside the
 // uninstrumented Qt libraries: under ThreadSanitizer only the logins that run
@@ -192,11 +194,11 @@ void TestLoginStep::loginToServer()
 
     QCOMPARE(LoginToServer(QStringLiteral("unused"), QStringLiteral("pa'ss 密码")), result);
 
-    QCOMPARE(m_cafe->loginPasswords(), QStringList{QStringLiteral("pa'ss 密码")});
+    COMPARE_LISTS(m_cafe->loginPasswords(), QStringList{QStringLiteral("pa'ss 密码")});
     if (result == 1) {
         QCOMPARE(NetWorkWaitReady(0), 0); // left running for the program
         QCOMPARE(g_userId, QStringLiteral("cafe-7731"));
-        QCOMPARE(m_syncIntervals, QVector<int>{10000});
+        COMPARE_LISTS(m_syncIntervals, QVector<int>{10000});
         const auto options = m_cafe->peer().requests(
             [](const testpeer::Request &r) { return r.sql == QLatin1String("select [name],[value] from tOption"); });
         QVERIFY(!options.isEmpty());
@@ -222,15 +224,15 @@ void TestLoginStep::loginWithoutServer()
 // the login waits.
 void TestLoginStep::loginNotHeldUpByServersThatDropConnects()
 {
-    UnansweredHost deadA(QStringLiteral("127.10.1.20"));
-    UnansweredHost deadB(QStringLiteral("127.10.1.21"));
+    UnansweredHost deadA(loopback::address(20));
+    UnansweredHost deadB(loopback::address(21));
     QVERIFY(deadA.ok() && deadB.ok());
     testpeer::IpMgrRow a1;
     a1.server = QStringLiteral("a1");
-    a1.ip = QStringLiteral("127.10.1.20");
+    a1.ip = loopback::address(20);
     testpeer::IpMgrRow a2 = a1;
     a2.server = QStringLiteral("a2");
-    a2.ip = QStringLiteral("127.10.1.21");
+    a2.ip = loopback::address(21);
     QVERIFY(m_cafe->peer().seedIpMgr({a1, a2}));
     LoginCafe::writeSettings(kConsole, -1, -1, QString());
 
@@ -312,7 +314,7 @@ void TestLoginStep::dialogLoginResult()
     QFETCH(int, loginsuccess);
     QFETCH(bool, accepted);
     QFETCH(QString, tip);
-    LoginCafe::writeSettings(QStringLiteral("127.10.1.77"), 0, 0, QString());
+    LoginCafe::writeSettings(loopback::address(77), 0, 0, QString());
     m_cafe->setLoginAnswer(answer, loginsuccess);
 
     LoginDownDlg *dialog = makeDialog(address, QStringLiteral("secret"));
@@ -338,11 +340,11 @@ void TestLoginStep::dialogChecksBeforeLogin_data()
 
     QTest::newRow("empty address") << QString() << QStringLiteral("pw") << true
                                    << QStringLiteral("请输入控制台地址!");
-    QTest::newRow("three parts") << QStringLiteral("127.10.1") << QString() << true
+    QTest::newRow("three parts") << loopback::prefix() << QString() << true
                                  << QStringLiteral("输入控制台地址非法!");
-    QTest::newRow("empty last part") << QStringLiteral("127.10.1.") << QStringLiteral("pw") << true
+    QTest::newRow("empty last part") << loopback::prefix() + QLatin1Char('.') << QStringLiteral("pw") << true
                                      << QStringLiteral("输入控制台地址非法!");
-    QTest::newRow("leading zero") << QStringLiteral("127.10.1.01") << QStringLiteral("pw") << false
+    QTest::newRow("leading zero") << loopback::prefix() + QStringLiteral(".01") << QStringLiteral("pw") << false
                                   << QStringLiteral("输入控制台地址非法,各段不能有前导0!");
     QTest::newRow("update server here") << kConsole << QString() << true
                                         << QStringLiteral("不能在柏岭更新服务器上运行柏岭助手!");
@@ -357,7 +359,7 @@ void TestLoginStep::dialogChecksBeforeLogin()
     QFETCH(QString, password);
     QFETCH(bool, updateServer);
     QFETCH(QString, tip);
-    LoginCafe::writeSettings(QStringLiteral("127.10.1.77"), -1, -1, QString());
+    LoginCafe::writeSettings(loopback::address(77), -1, -1, QString());
     if (updateServer)
         m_cafe->installUpdateServer();
 
@@ -367,7 +369,7 @@ void TestLoginStep::dialogChecksBeforeLogin()
     QCOMPARE(dialog->form()->label_tip->text(), tip);
     QVERIFY(!dialog->form()->label_tip->isHidden());
     QCOMPARE(dialog->result(), int(QDialog::Rejected));
-    QCOMPARE(ReadConfigString(ConfigKey::ServerIp), QStringLiteral("127.10.1.77"));
+    QCOMPARE(ReadConfigString(ConfigKey::ServerIp), loopback::address(77));
     QVERIFY(m_cafe->loginPasswords().isEmpty());
     QCOMPARE(NetWorkWaitReady(0), -1);
 }
@@ -544,7 +546,7 @@ void TestLoginStep::autoLoginOnlyForExactlyOne()
     if (loggedInWithoutDialog) {
         QCOMPARE(result, 1);
         QCOMPARE(seen.runs, 0);
-        QCOMPARE(m_cafe->loginPasswords(), QStringList{QStringLiteral("auto-pw")});
+        COMPARE_LISTS(m_cafe->loginPasswords(), QStringList{QStringLiteral("auto-pw")});
         QCOMPARE(g_userId, QStringLiteral("cafe-7731"));
     } else {
         QCOMPARE(result, 0);
@@ -580,7 +582,7 @@ void TestLoginStep::failedAutoLoginOpensDialogWithTip()
 
     QCOMPARE(RunLoginStep(), dialogResult);
 
-    QCOMPARE(m_cafe->loginPasswords(), QStringList{sent});
+    COMPARE_LISTS(m_cafe->loginPasswords(), QStringList{sent});
     QCOMPARE(seen.runs, 1);
     QVERIFY(seen.tipVisible);
     QCOMPARE(seen.tip, QStringLiteral("自动登陆失败,请手动登陆!"));
@@ -658,7 +660,7 @@ void TestLoginStep::rememberedPasswordRoundTrip()
     runDialogsInto(&seen, 0);
     QCOMPARE(RunLoginStep(), 1);
     QCOMPARE(seen.runs, 0);
-    QCOMPARE(m_cafe->loginPasswords(), (QStringList{QStringLiteral("密码-pw'1"), QStringLiteral("密码-pw'1")}));
+    COMPARE_LISTS(m_cafe->loginPasswords(), (QStringList{QStringLiteral("密码-pw'1"), QStringLiteral("密码-pw'1")}));
 }
 
 void TestLoginStep::storedPasswordForms_data()
@@ -694,7 +696,7 @@ void TestLoginStep::storedPasswordForms()
 
     const int result = RunLoginStep();
 
-    QCOMPARE(m_cafe->loginPasswords(), QStringList{sent});
+    COMPARE_LISTS(m_cafe->loginPasswords(), QStringList{sent});
     const QString after = LoginCafe::storedPassword();
     if (rewrittenProtected) {
         QCOMPARE(result, 1);

@@ -1,7 +1,10 @@
 // The client-data worker's passes against a fake cafe of two servers, and the
 // state of one machine.
-#include "CafeFixture.h"
-#include "PooledLinks.h"
+#include "common/CafeFixture.h"
+#include "common/ListCompare.h"
+#include "common/Loopback.h"
+#include "common/PooledLinks.h"
+#include "common/Waits.h"
 
 #include "ClientDataThObj.h"
 #include "ClientInfoStore.h"
@@ -24,8 +27,8 @@ using testpeer::cafe::OnlineMachine;
 
 namespace {
 
-const QString kConsole = QStringLiteral("127.6.5.1");
-const QString kSecond = QStringLiteral("127.6.5.2");
+const QString kConsole = loopback::address(1);
+const QString kSecond = loopback::address(2);
 constexpr qint64 kNow = 1800000000;
 
 qint64 fixedNow()
@@ -104,7 +107,10 @@ void TestClientData::init()
     ReplyProblemLog::resetForTest();
     QString error;
     QVERIFY2(m_cafe.setUp({kConsole, kSecond}, &error), qPrintable(error));
+    // Each step waits on the network: the first that fails ends the set-up.
     seedCafe();
+    if (QTest::currentTestFailed())
+        return;
     QVERIFY(m_links.start());
     QVERIFY(LNetWork::instance()->reload());
     loadCaches();
@@ -153,7 +159,7 @@ void TestClientData::seedCafe()
 // What the login step does after an accepted login.
 void TestClientData::loadCaches()
 {
-    DbServiceManager::instance()->load();
+    QVERIFY(DbServiceManager::instance()->load());
     ClientInfoStore::instance()->load();
     platform::Event never;
     QVERIFY(DynamicManager::instance()->refreshClientStatistics(&never));
@@ -195,9 +201,9 @@ void TestClientData::onePass()
     for (int i = 0; i < m_cafe.size(); ++i)
         m_cafe.peer(i).clearRequests();
     worker()->start();
-    QTRY_VERIFY_WITH_TIMEOUT(log.count(QStringLiteral("online")) >= 1, 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(log.count(QStringLiteral("online")) >= 1, kLoadedWaitMs);
     worker()->pause();
-    QCOMPARE(log.events.mid(0, 2), (QList<QPair<QString, int>>{{"flush", 0}, {"online", 2}}));
+    COMPARE_LISTS(log.events.mid(0, 2), (QList<QPair<QString, int>>{{"flush", 0}, {"online", 2}}));
     const ClientMap table = worker()->clientsCopy();
     QCOMPARE(table.size(), 8);
     QCOMPARE(table[QStringLiteral("PC01")].hardware.cpu, QStringLiteral("i5-12400F"));
@@ -231,11 +237,11 @@ void TestClientData::pretreatmentNeverPauses()
     if (!afterStart)
         worker()->startPretreatment();
     worker()->start();
-    QTRY_VERIFY_WITH_TIMEOUT(log.count(QStringLiteral("online")) >= 1, 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(log.count(QStringLiteral("online")) >= 1, kLoadedWaitMs);
     if (afterStart)
         worker()->startPretreatment();
     const int seen = log.count(QStringLiteral("flush"));
-    QTRY_VERIFY_WITH_TIMEOUT(log.count(QStringLiteral("flush")) >= seen + 2, 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(log.count(QStringLiteral("flush")) >= seen + 2, kLoadedWaitMs);
     QCOMPARE(log.count(QStringLiteral("pretreatment")), 1);
     QCOMPARE(log.count(QStringLiteral("stopped")), 0);
     for (const auto &e : log.events) {
@@ -250,7 +256,7 @@ void TestClientData::unreachableConsole()
     SignalLog log(worker());
     m_cafe.stopPeers();
     worker()->start();
-    QTRY_VERIFY_WITH_TIMEOUT(log.count(QStringLiteral("online")) >= 2, 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(log.count(QStringLiteral("online")) >= 2, kLoadedWaitMs);
     worker()->pause();
     for (const auto &e : log.events) {
         if (e.first == QLatin1String("flush"))

@@ -1,6 +1,8 @@
 // The diskless client store against a fake cafe through the pooled links.
-#include "CafeFixture.h"
-#include "PooledLinks.h"
+#include "common/CafeFixture.h"
+#include "common/ListCompare.h"
+#include "common/Loopback.h"
+#include "common/PooledLinks.h"
 
 #include "ClientInfoStore.h"
 #include "ReplyProblemLog.h"
@@ -18,7 +20,7 @@ using testpeer::Service;
 
 namespace {
 
-const QString kConsole = QStringLiteral("127.6.4.1");
+const QString kConsole = loopback::address(1);
 
 QString pageStatement(int offset)
 {
@@ -126,7 +128,7 @@ void TestClientInfoStore::paging()
     for (int offset : offsets)
         expected << pageStatement(offset);
     expected << QStringLiteral("select [name],[value] from tOption");
-    QCOMPARE(sent(), expected);
+    COMPARE_LISTS(sent(), expected);
     const ClientInfoMap clients = store()->clients();
     QCOMPARE(clients.size(), count);
     if (count > 0) {

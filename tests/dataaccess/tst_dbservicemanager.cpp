@@ -1,6 +1,8 @@
 // The management-data cache against a fake cafe through the pooled links.
-#include "CafeFixture.h"
-#include "PooledLinks.h"
+#include "common/CafeFixture.h"
+#include "common/ListCompare.h"
+#include "common/Loopback.h"
+#include "common/PooledLinks.h"
 
 #include "DbServiceManager.h"
 #include "ReplyProblemLog.h"
@@ -17,8 +19,8 @@ using testpeer::cafe::OnlineMachine;
 
 namespace {
 
-const QString kConsole = QStringLiteral("127.6.3.1");
-const QString kSecond = QStringLiteral("127.6.3.2");
+const QString kConsole = loopback::address(1);
+const QString kSecond = loopback::address(2);
 
 QVector<QVariantList> machines(int n)
 {
@@ -120,7 +122,7 @@ void TestDbServiceManager::loadStatements()
     expected << QStringLiteral("SELECT tServer.[server],tIpMgr.[ip],tServer.[loadbalance],tIpMgr.enabled FROM "
                                "tServer, tIpMgr WHERE tServer.server = tIpMgr.server")
              << QStringLiteral("select [name],[value] from tOption");
-    QCOMPARE(sent(), expected);
+    COMPARE_LISTS(sent(), expected);
     QCOMPARE(cache()->clients().size(), clients);
     QCOMPARE(cache()->hardware().size(), hardware);
     if (hardware > 0)
@@ -130,7 +132,7 @@ void TestDbServiceManager::loadStatements()
 void TestDbServiceManager::emptyClientTableKeepsCache()
 {
     QVERIFY(cache()->load());
-    QCOMPARE(sent().filter(QStringLiteral("tClient")), QStringList{QStringLiteral("select count(*) from tClient")});
+    COMPARE_LISTS(sent().filter(QStringLiteral("tClient")), QStringList{QStringLiteral("select count(*) from tClient")});
     QVERIFY(cache()->clients().isEmpty());
 }
 

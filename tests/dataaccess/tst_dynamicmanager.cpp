@@ -1,6 +1,7 @@
 // Login and the live client data against a fake cafe through the pooled links.
-#include "CafeFixture.h"
-#include "PooledLinks.h"
+#include "common/Loopback.h"
+#include "common/CafeFixture.h"
+#include "common/PooledLinks.h"
 
 #include "DynamicManager.h"
 #include "LoginResult.h"
@@ -23,8 +24,8 @@ Q_DECLARE_METATYPE(testpeer::Reply)
 
 namespace {
 
-const QString kConsole = QStringLiteral("127.6.2.1");
-const QString kSecond = QStringLiteral("127.6.2.2");
+const QString kConsole = loopback::address(1);
+const QString kSecond = loopback::address(2);
 
 Reply loginAck(int loginsuccess)
 {

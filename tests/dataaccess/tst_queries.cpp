@@ -1,6 +1,8 @@
 // The free queries against a fake cafe through the socket table: the exact SQL
 // texts, both results of failures, paging, and the derived values.
-#include "CafeFixture.h"
+#include "common/CafeFixture.h"
+#include "common/ListCompare.h"
+#include "common/Loopback.h"
 
 #include "AdRadarLog.h"
 #include "ClientQueries.h"
@@ -27,8 +29,8 @@ Q_DECLARE_METATYPE(testpeer::Faults)
 
 namespace {
 
-const QString kConsole = QStringLiteral("127.6.1.1");
-const QString kSecond = QStringLiteral("127.6.1.2");
+const QString kConsole = loopback::address(1);
+const QString kSecond = loopback::address(2);
 
 testpeer::RequestMatch sqlContaining(const QString &needle)
 {
@@ -231,7 +233,7 @@ void TestQueries::clientListPaging()
         expected << QStringLiteral("select count(*) from tPcHdInfo") << pages(kHardwarePage, hardware)
                  << pages(kClientPage, clients);
     }
-    QCOMPARE(sent(), expected);
+    COMPARE_LISTS(sent(), expected);
     if (clients > 0) {
         const ClientRecord first = map.first();
         QCOMPARE(first.MACHINE, QStringLiteral("PC0000"));
@@ -346,7 +348,7 @@ void TestQueries::hardwareListMerge()
     QCOMPARE(a.netspeed, 1000u);
     QVERIFY(!records[QStringLiteral("PC0001")].changed);
     QCOMPARE(records[QStringLiteral("PC0001")].modifytime, 30u);
-    QCOMPARE(sent(), QStringList({QStringLiteral("select count(*) from tPcHdInfo")}) + pages(kHardwarePage, 2) +
+    COMPARE_LISTS(sent(), QStringList({QStringLiteral("select count(*) from tPcHdInfo")}) + pages(kHardwarePage, 2) +
                          QStringList({QStringLiteral("select count(*) from tPcHdInfoChange")}) +
                          pages(kChangePage, 4));
 }
@@ -384,7 +386,7 @@ void TestQueries::updateAndDeleteQuoteValues()
     QString text;
     QCOMPARE(UpdatePcHdInfo(r, text), 0);
     QVERIFY(DeletePcHdInfoChange(r.MACHINE));
-    QCOMPARE(sent(), QStringList({
+    COMPARE_LISTS(sent(), QStringList({
                          QStringLiteral("update tPcHdInfo set cpu='Intel(R) ''i9''',mainboard='',memory='65536',"
                                         "disk='',video='',netcard='',camera='',updatetime=1720000000 "
                                         "where MACHINE='PC''7'"),
@@ -453,7 +455,7 @@ void TestQueries::servers()
     QCOMPARE(servers[1].enabledips, kSecond + QStringLiteral(",192.168.1.2"));
     QCOMPARE(servers[1].iplist.size(), 3);
     QCOMPARE(servers[1].iplist[2].mask, CommonUtil::stringToIp(QStringLiteral("255.0.0.0")));
-    QCOMPARE(sent(), QStringList({
+    COMPARE_LISTS(sent(), QStringList({
                          QStringLiteral("select SERVER,loadbalance,cpu,mainboard,netcard,netspeed,memory,osver,osbit,"
                                         "softversion,laststarttime from tServer"),
                          QStringLiteral("select SERVER,ip,enabled,mac,mask from tIpMgr where SERVER='srv1'"),
@@ -528,7 +530,7 @@ void TestQueries::serverDisks()
     QList<quint32> drivers;
     for (const DiskRecord &d : all)
         drivers.append(d.diskdriver);
-    QCOMPARE(drivers, (QList<quint32>{3, 4, 5, 6}));
+    COMPARE_LISTS(drivers, (QList<quint32>{3, 4, 5, 6}));
     QCOMPARE(all[3].disktype, 0u); // no tDiskMgr row under the upper-case name
     QCOMPARE(all[0].SERVER, QStringLiteral("SRV2"));
     QCOMPARE(all[0].cache.cachesize, 77u);
@@ -546,7 +548,7 @@ void TestQueries::serverDisks()
     drivers.clear();
     for (const DiskRecord &d : disks)
         drivers.append(d.diskdriver);
-    QCOMPARE(drivers, (QList<quint32>{3, 4, 5}));
+    COMPARE_LISTS(drivers, (QList<quint32>{3, 4, 5}));
     QStringList expected = {QStringLiteral("select SERVER,diskdriver,diskname,disktype,disksize,diskleftsize,"
                                            "vdiskletter,cacheid from tDiskMgr where SERVER='SRV2'")};
     for (int id : {5, 3, 4, 9}) {
@@ -554,7 +556,7 @@ void TestQueries::serverDisks()
                                    "from tCache where SERVER='SRV2' and ID=%1 limit 1")
                         .arg(id);
     }
-    QCOMPARE(sent(), expected);
+    COMPARE_LISTS(sent(), expected);
     QCOMPARE(m_cafe.peer(1).requests([](const Request &r) { return r.command == 7 && r.isBare(); }).size(), 2);
 }
 
@@ -654,7 +656,7 @@ void TestQueries::adRadarPaging()
         QCOMPARE(records[i].title, QStringLiteral("title %1").arg(i));
         QCOMPARE(records[i].happentime, quint32(1700000000 + i));
     }
-    QCOMPARE(sent(Service::SecurityCentre),
+    COMPARE_LISTS(sent(Service::SecurityCentre),
              QStringList({QStringLiteral("select count(*) from tAdRadarLog")}) + pages(kAdPage, rows));
     QVERIFY(sent().isEmpty());
 }
@@ -752,7 +754,7 @@ void TestQueries::oversizePageIsLoggedOnce()
 
 void TestQueries::noCurrentServer()
 {
-    QVERIFY(WriteConfigString(ConfigKey::ServerIp, QStringLiteral("127.6.1.9")));
+    QVERIFY(WriteConfigString(ConfigKey::ServerIp, loopback::address(9)));
     LNetWork::instance()->reload(); // the console address lists no server now
     m_cafe.console().clearRequests();
     ClientMap map;

@@ -1,5 +1,7 @@
 // The statements that splice outside values: quoting, refusal, and what they do
 // when SQLite runs them.
+#include "common/Loopback.h"
+
 #include "AdRadarLog.h"
 #include "DiskQueries.h"
 #include "HardwareQueries.h"
@@ -43,7 +45,7 @@ private:
 
 void TestSqlStatements::init()
 {
-    m_db = std::make_unique<TestPeer>(QStringLiteral("127.6.0.1"));
+    m_db = std::make_unique<TestPeer>(loopback::address(1));
     QString error;
     QVERIFY2(testpeer::cafe::createTables(*m_db, &error), qPrintable(error));
 }

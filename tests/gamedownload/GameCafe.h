@@ -5,8 +5,8 @@
 // every peer and the game-list transfer on the console server. The socket
 // table is loaded; the pooled links start on demand.
 
-#include "dataaccess/CafeFixture.h"
-#include "dataaccess/PooledLinks.h"
+#include "common/CafeFixture.h"
+#include "common/PooledLinks.h"
 
 #include "GameListServer.h"
 #include "GameManagerTables.h"

@@ -1,4 +1,4 @@
-// The demo cafe's resource centre, served on 127.13.5.1 to 127.13.5.3 and read
+// The demo cafe's resource centre, served on three loopback addresses and read
 // by the real synchronisation and data holder: what the page will show, and
 // that the demo answers every request they send without an error.
 #include "DemoData.h"
@@ -8,10 +8,11 @@
 
 #include "TestPeer.h"
 
+#include "common/Loopback.h"
+#include "common/PooledLinks.h"
 #include "connection/ConfigFile.h"
 #include "connection/LNetWork.h"
 #include "connection/SocketPrimitives.h"
-#include "dataaccess/PooledLinks.h"
 #include "gamedownload/data/GameListBuffer.h"
 #include "gamedownload/data/SrcDataAccess.h"
 #include "gamedownload/data/SrcMgr.h"
@@ -31,8 +32,7 @@ using testpeer::TestPeer;
 
 namespace {
 
-const QStringList kAddresses = {QStringLiteral("127.13.5.1"), QStringLiteral("127.13.5.2"),
-                                QStringLiteral("127.13.5.3")};
+const QStringList kAddresses = {loopback::address(1), loopback::address(2), loopback::address(3)};
 constexpr int kWaitMs = 30000;
 
 } // namespace

@@ -1,6 +1,8 @@
 // The download settings in the game manager's tOption and tSpeedLimit,
-// against a fake server on 127.13.6.1.
+// against a fake server on loopback.
 #include "GameCafe.h"
+
+#include "common/Loopback.h"
 
 #include "gamedownload/data/SrcDataAccess.h"
 
@@ -12,7 +14,7 @@ using testpeer::Service;
 
 namespace {
 
-const QString kConsole = QStringLiteral("127.13.6.1");
+const QString kConsole = loopback::address(1);
 
 QStringList sqlFrom(testpeer::TestPeer &peer)
 {

@@ -1,9 +1,10 @@
-// The game-list synchronisation against a fake console server on 127.13.1.1:
+// The game-list synchronisation against a fake console server on loopback:
 // when it fetches, how it cuts the list into blocks, and that no malformed
 // reply ever replaces the list held.
-#include "dataaccess/CafeFixture.h"
+#include "common/CafeFixture.h"
 
 #include "GameListServer.h"
+#include "common/Loopback.h"
 #include "common/ThreadNames.h"
 
 #include "connection/SocketPrimitives.h"
@@ -27,7 +28,7 @@ Q_DECLARE_METATYPE(GameListServer::Faults)
 
 namespace {
 
-const QString kConsole = QStringLiteral("127.13.1.1");
+const QString kConsole = loopback::address(1);
 constexpr int kWaitMs = 20000;
 const QString kFailed = QStringLiteral("同步资源中心游戏数据失败.");
 

@@ -1,6 +1,8 @@
 // The game manager's task commands and status queries over the pooled links,
-// against fake servers on 127.13.3.1 and 127.13.3.2.
+// against fake servers on loopback.
 #include "GameCafe.h"
+
+#include "common/Loopback.h"
 
 #include "gamedownload/data/SrcDataAccess.h"
 #include "vgamemgr/publicmsg.pb.h"
@@ -18,8 +20,8 @@ Q_DECLARE_METATYPE(testpeer::Faults)
 
 namespace {
 
-const QString kConsole = QStringLiteral("127.13.3.1");
-const QString kSecond = QStringLiteral("127.13.3.2");
+const QString kConsole = loopback::address(1);
+const QString kSecond = loopback::address(2);
 
 testpeer::RequestMatch commandIs(quint32 command)
 {

@@ -1,6 +1,8 @@
-// The cafe's tGameList read from fake servers 127.13.2.1 and 127.13.2.2 and
+// The cafe's tGameList read from fake servers on loopback and
 // merged into the game maps, and one game's local columns written back.
 #include "GameCafe.h"
+
+#include "common/Loopback.h"
 
 #include "gamedownload/data/LocalGameRows.h"
 #include "gamedownload/data/SrcDataAccess.h"
@@ -11,8 +13,8 @@ using testpeer::gamemgr::gameRow;
 
 namespace {
 
-const QString kConsole = QStringLiteral("127.13.2.1");
-const QString kSecond = QStringLiteral("127.13.2.2");
+const QString kConsole = loopback::address(1);
+const QString kSecond = loopback::address(2);
 
 QVector<quint32> keys(const GameMap &games)
 {

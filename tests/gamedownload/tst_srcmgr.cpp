@@ -1,9 +1,10 @@
-// The resource-centre data holder against a fake cafe on 127.13.4.1 and
-// 127.13.4.2: one whole refresh, the signals to the pages, the loop, and a
+// The resource-centre data holder against a fake cafe of two servers on
+// loopback: one whole refresh, the signals to the pages, the loop, and a
 // refresh stuck on a silent server that neither holds the GUI back nor the stop.
 #include "GameCafe.h"
 #include "GameListMaker.h"
 #include "ServerDisks.h"
+#include "common/Loopback.h"
 #include "common/ThreadNames.h"
 
 #include "connection/SocketPrimitives.h"
@@ -27,8 +28,8 @@ namespace maker = gamelistmaker;
 
 namespace {
 
-const QString kConsole = QStringLiteral("127.13.4.1");
-const QString kSecond = QStringLiteral("127.13.4.2");
+const QString kConsole = loopback::address(1);
+const QString kSecond = loopback::address(2);
 constexpr int kWaitMs = 20000;
 constexpr quint64 kGiB = 1ull << 30;
 

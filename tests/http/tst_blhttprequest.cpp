@@ -1,3 +1,5 @@
+#include "common/Loopback.h"
+
 #include "BLHttpRequest.h"
 
 #include <QHash>
@@ -13,7 +15,7 @@
 
 namespace {
 
-const QHostAddress kHost(QStringLiteral("127.2.0.1"));
+const QHostAddress kHost(loopback::address(1));
 
 // A tiny HTTP peer: records each request, then answers it at once, in timed
 // pieces, or only when released.
@@ -197,7 +199,7 @@ private slots:
         }
         BLHttpRequest http;
         std::unique_ptr<QNetworkReply> reply(
-            http.post(QStringLiteral("http://127.2.0.1:%1/rank?").arg(port), "cpu=a&gpu=b"));
+            http.post(QStringLiteral("http://%1:%2/rank?").arg(loopback::address(1)).arg(port), "cpu=a&gpu=b"));
         QVERIFY(reply);
         QVERIFY(reply->isFinished());
         QCOMPARE(reply->error(), QNetworkReply::ConnectionRefusedError);

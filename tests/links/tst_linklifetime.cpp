@@ -1,15 +1,16 @@
 // What the pooled links leave behind: the logger at the end of a run, links
 // after a failed login, the console server's links first, and a connection
-// whose reply did not answer its request. Loopback range 127.11.1.x.
-#include "LinkTestSupport.h"
-
+// whose reply did not answer its request.
+#include "common/LinkTestSupport.h"
 #include "common/UnansweredHost.h"
+#include "common/Waits.h"
 
 #include "CLogger.h"
 #include "NetWork.h"
 #include "NetWorkImp.h"
 #include "NetWorkMgr.h"
 
+#include <QDeadlineTimer>
 #include <QtTest>
 
 #include <atomic>
@@ -19,13 +20,7 @@ using namespace linktest;
 
 namespace {
 
-const QString kConsole = QStringLiteral("127.11.1.1");
-
-// Ends the manager's run (and forgets its links) before the peers go.
-struct ManagerSession
-{
-    ~ManagerSession() { NetWorkMgr::Instance().ResetForTest(); }
-};
+const QString kConsole = loopback::address(1);
 
 constexpr quint32 kProbeCommand = 0x500;
 
@@ -37,11 +32,12 @@ int ext(const QString &server, int service)
                              reply.size());
 }
 
-// Repeats the request until it gives 0 or about five seconds passed.
+// Repeats the request every 20 ms until it gives 0 or the wait's limit passed.
 int extUntilAnswered(const QString &server, int service)
 {
+    const QDeadlineTimer deadline(kLoadedWaitMs);
     int result = ext(server, service);
-    for (int i = 0; i < 250 && result != 0; ++i) {
+    while (result != 0 && !deadline.hasExpired()) {
         QTest::qWait(20);
         result = ext(server, service);
     }
@@ -75,14 +71,14 @@ private slots:
     // before the others' attempts are through.
     void consoleLinksComeFirst()
     {
-        SettingsDir settings;
+        TempSettings settings;
         QVERIFY(settings.setServerIp(kConsole));
         auto console = startPeer(kConsole);
-        UnansweredHost deadA(QStringLiteral("127.11.1.20"));
-        UnansweredHost deadB(QStringLiteral("127.11.1.21"));
+        UnansweredHost deadA(loopback::address(20));
+        UnansweredHost deadB(loopback::address(21));
         QVERIFY(deadA.ok() && deadB.ok());
-        QVERIFY(console->seedIpMgr({row(QStringLiteral("A1"), QStringLiteral("127.11.1.20")),
-                                    row(QStringLiteral("A2"), QStringLiteral("127.11.1.21")),
+        QVERIFY(console->seedIpMgr({row(QStringLiteral("A1"), loopback::address(20)),
+                                    row(QStringLiteral("A2"), loopback::address(21)),
                                     row(QStringLiteral("CON"), kConsole)}));
         ManagerSession session;
         QCOMPARE(NetWorkInit(), 0);
@@ -97,7 +93,7 @@ private slots:
     // ends: the logger goes only after that line.
     void loggerOutlivesTheLinesBeingWritten()
     {
-        SettingsDir settings;
+        TempSettings settings;
         QVERIFY(settings.setServerIp(kConsole));
         auto peer = startPeer(kConsole);
         ManagerSession session;
@@ -113,7 +109,7 @@ private slots:
         for (int run = 0; run < 30; ++run) {
             QCOMPARE(NetWorkInit(), 0);
             const int seen = lines.load();
-            QTRY_VERIFY(lines.load() > seen);
+            QTRY_VERIFY_WITH_TIMEOUT(lines.load() > seen, kLoadedWaitMs);
             NetWorkUninit();
         }
         done.store(true);
@@ -125,13 +121,13 @@ private slots:
     // request: the connection goes, and the next request takes a fresh one.
     void replyThatDoesNotEchoClosesItsConnection()
     {
-        SettingsDir settings;
+        TempSettings settings;
         QVERIFY(settings.setServerIp(kConsole));
         auto peer = startPeer(kConsole);
         QVERIFY(peer->seedIpMgr({row(QStringLiteral("CON"), kConsole)}));
         ManagerSession session;
         QCOMPARE(NetWorkInit(), 0);
-        QCOMPARE(NetWorkWaitReady(10000), 0);
+        QCOMPARE(NetWorkWaitReady(kLoadedWaitMs), 0);
         QCOMPARE(ext(QStringLiteral("CON"), 8), 0);
 
         testpeer::Faults wrongEcho;
@@ -152,9 +148,9 @@ private slots:
     // login to console A, a login to console B must reach B alone.
     void failedRunLeavesNoLinkBehind()
     {
-        const QString consoleA = QStringLiteral("127.11.1.2");
-        const QString consoleB = QStringLiteral("127.11.1.3");
-        SettingsDir settings;
+        const QString consoleA = loopback::address(2);
+        const QString consoleB = loopback::address(3);
+        TempSettings settings;
         auto peerA = startPeer(consoleA);
         auto peerB = startPeer(consoleB);
         QVERIFY(peerA->seedIpMgr({row(QStringLiteral("CON"), consoleA)}));
@@ -163,7 +159,7 @@ private slots:
 
         QVERIFY(settings.setServerIp(consoleA));
         QCOMPARE(NetWorkInit(), 0);
-        QCOMPARE(NetWorkWaitReady(10000), 0);
+        QCOMPARE(NetWorkWaitReady(kLoadedWaitMs), 0);
         NetWorkUninit(); // the login to A failed
         ServerList left;
         NetWorkGetServerList(left);
@@ -171,7 +167,7 @@ private slots:
 
         QVERIFY(settings.setServerIp(consoleB));
         QCOMPARE(NetWorkInit(), 0);
-        QCOMPARE(NetWorkWaitReady(10000), 0);
+        QCOMPARE(NetWorkWaitReady(kLoadedWaitMs), 0);
         QCOMPARE(extUntilAnswered(QStringLiteral("CON"), 8), 0);
         QCOMPARE(peerB->requests(command(kProbeCommand)).size(), 1);
         QCOMPARE(peerA->requests(command(kProbeCommand)).size(), 0);
@@ -180,9 +176,9 @@ private slots:
     // A server listed at a new address gets new links; the old ones go.
     void linkIsNeverReusedForAnotherAddress()
     {
-        const QString first = QStringLiteral("127.11.1.5");
-        const QString second = QStringLiteral("127.11.1.6");
-        SettingsDir settings;
+        const QString first = loopback::address(5);
+        const QString second = loopback::address(6);
+        TempSettings settings;
         QVERIFY(settings.setServerIp(kConsole));
         auto console = startPeer(kConsole);
         auto oldHome = startPeer(first);
@@ -190,7 +186,7 @@ private slots:
         QVERIFY(console->seedIpMgr({row(QStringLiteral("CON"), kConsole), row(QStringLiteral("SRV"), first)}));
         ManagerSession session;
         QCOMPARE(NetWorkInit(), 0);
-        QCOMPARE(NetWorkWaitReady(10000), 0);
+        QCOMPARE(NetWorkWaitReady(kLoadedWaitMs), 0);
         QCOMPARE(ext(QStringLiteral("SRV"), 8), 0);
         QCOMPARE(oldHome->requests(command(kProbeCommand)).size(), 1);
 

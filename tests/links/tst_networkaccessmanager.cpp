@@ -1,5 +1,7 @@
 // The request object over the pooled links: reply buffer, results and the console name.
-#include "LinkTestSupport.h"
+#include "common/LinkTestSupport.h"
+#include "common/ListCompare.h"
+#include "common/Waits.h"
 
 #include "NetWork.h"
 #include "NetWorkImp.h"
@@ -23,16 +25,11 @@ Q_DECLARE_METATYPE(testpeer::IpMgrRow)
 
 namespace {
 
-struct ManagerSession
-{
-    ~ManagerSession() { NetWorkMgr::Instance().ResetForTest(); }
-};
-
 // Starts the manager against a console on `address` listing `rows`.
-bool startManager(SettingsDir &settings, testpeer::TestPeer &console, const QVector<IpMgrRow> &rows)
+bool startManager(TempSettings &settings, testpeer::TestPeer &console, const QVector<IpMgrRow> &rows)
 {
     settings.setServerIp(console.address());
-    return console.seedIpMgr(rows) && NetWorkInit() == 0 && NetWorkWaitReady(10000) == 0;
+    return console.seedIpMgr(rows) && NetWorkInit() == 0 && NetWorkWaitReady(kLoadedWaitMs) == 0;
 }
 
 bool allZero(const QByteArray &bytes)
@@ -55,12 +52,7 @@ class NetworkAccessManagerTest : public QObject
     Q_OBJECT
 
 private slots:
-    void initTestCase()
-    {
-        ResolveSRWLockApi();
-        NetWorkMgr::SetTimingForTest(50, 0);
-        NetWorkImp::SetKeepaliveIntervalForTest(50);
-    }
+    void initTestCase() { useFastTiming(); }
 
     void requestByType_data()
     {
@@ -68,10 +60,10 @@ private slots:
         QTest::addColumn<int>("type");
         QTest::addColumn<int>("result");
         QTest::addColumn<int>("port"); // where the request arrives, 0 nowhere
-        QTest::newRow("externtport") << "127.4.3.1" << 0 << 0 << 7000;
-        QTest::newRow("dbtport") << "127.4.3.2" << 1 << 0 << 7001;
-        QTest::newRow("type 2") << "127.4.3.3" << 2 << -1 << 0;
-        QTest::newRow("type -1") << "127.4.3.4" << -1 << -1 << 0;
+        QTest::newRow("externtport") << loopback::address(1) << 0 << 0 << 7000;
+        QTest::newRow("dbtport") << loopback::address(2) << 1 << 0 << 7001;
+        QTest::newRow("type 2") << loopback::address(3) << 2 << -1 << 0;
+        QTest::newRow("type -1") << loopback::address(4) << -1 << -1 << 0;
     }
     void requestByType()
     {
@@ -79,7 +71,7 @@ private slots:
         QFETCH(int, type);
         QFETCH(int, result);
         QFETCH(int, port);
-        SettingsDir settings;
+        TempSettings settings;
         auto console = startPeer(address);
         ManagerSession session;
         QVERIFY(startManager(settings, *console, {row("CON", address)}));
@@ -102,10 +94,10 @@ private slots:
 
     void requestFailures()
     {
-        SettingsDir settings;
-        auto console = startPeer(QStringLiteral("127.4.3.5"));
+        TempSettings settings;
+        auto console = startPeer(5);
         ManagerSession session;
-        QVERIFY(startManager(settings, *console, {row("CON", "127.4.3.5")}));
+        QVERIFY(startManager(settings, *console, {row("CON", 5)}));
         NetworkAccessManager nam;
         QByteArray reply;
         QCOMPARE(nam.request(QStringLiteral("ELSEWHERE"), 8, bareRequest(0x900), reply, 0), -1);
@@ -123,10 +115,10 @@ private slots:
     // The status word is the caller's: an error reply is a completed request.
     void errorReplyIsResultZero()
     {
-        SettingsDir settings;
-        auto console = startPeer(QStringLiteral("127.4.3.6"));
+        TempSettings settings;
+        auto console = startPeer(6);
         ManagerSession session;
-        QVERIFY(startManager(settings, *console, {row("CON", "127.4.3.6")}));
+        QVERIFY(startManager(settings, *console, {row("CON", 6)}));
         Faults error;
         error.errorStatus = 1;
         error.errorText = QStringLiteral("no such table: tNothing");
@@ -148,22 +140,24 @@ private slots:
         QTest::addColumn<QVector<IpMgrRow>>("rows");
         QTest::addColumn<QByteArray>("serverIpLine");
         QTest::addColumn<QString>("name");
-        const QVector<IpMgrRow> one{row("CON", "127.4.3.10")};
-        QTest::newRow("the address") << "127.4.3.10" << one << QByteArray("serverip=127.4.3.10") << "CON";
+        const QVector<IpMgrRow> one{row("CON", 10)};
+        QTest::newRow("the address") << loopback::address(10) << one << QByteArray("serverip=" + loopback::latin1(10))
+                                     << "CON";
         QTest::newRow("blank before the address")
-            << "127.4.3.11" << QVector<IpMgrRow>{row("CON", "127.4.3.11")}
-            << QByteArray("serverip=\" 127.4.3.11\"") << "";
+            << loopback::address(11) << QVector<IpMgrRow>{row("CON", 11)}
+            << QByteArray("serverip=\" " + loopback::latin1(11) + '"') << "";
         QTest::newRow("same value, other text")
-            << "127.4.3.12" << QVector<IpMgrRow>{row("CON", "127.4.3.12")} << QByteArray("serverip=127.4.3.012")
-            << "";
+            << loopback::address(12) << QVector<IpMgrRow>{row("CON", 12)}
+            << QByteArray("serverip=" + loopback::prefix().toLatin1() + ".012") << "";
         QTest::newRow("two servers: the last by name")
-            << "127.4.3.14" << QVector<IpMgrRow>{row("BETA", "127.4.3.14"), row("ALPHA", "127.4.3.14")}
-            << QByteArray("serverip=127.4.3.14") << "BETA";
+            << loopback::address(14) << QVector<IpMgrRow>{row("BETA", 14), row("ALPHA", 14)}
+            << QByteArray("serverip=" + loopback::latin1(14)) << "BETA";
         QTest::newRow("a later address of the server")
-            << "127.4.3.15" << QVector<IpMgrRow>{row("CON", "127.4.3.16"), row("CON", "127.4.3.15")}
-            << QByteArray("serverip=127.4.3.15") << "CON";
+            << loopback::address(15) << QVector<IpMgrRow>{row("CON", 16), row("CON", 15)}
+            << QByteArray("serverip=" + loopback::latin1(15)) << "CON";
         QTest::newRow("not listed")
-            << "127.4.3.17" << QVector<IpMgrRow>{row("CON", "127.4.3.18")} << QByteArray("serverip=127.4.3.17") << "";
+            << loopback::address(17) << QVector<IpMgrRow>{row("CON", 18)}
+            << QByteArray("serverip=" + loopback::latin1(17)) << "";
     }
     void serverName()
     {
@@ -171,7 +165,7 @@ private slots:
         QFETCH(QVector<IpMgrRow>, rows);
         QFETCH(QByteArray, serverIpLine);
         QFETCH(QString, name);
-        SettingsDir settings;
+        TempSettings settings;
         auto peer = startPeer(console);
         ManagerSession session;
         QVERIFY(startManager(settings, *peer, rows));
@@ -182,13 +176,13 @@ private slots:
 
     void nameIsKeptByTheObject()
     {
-        SettingsDir settings;
-        auto console = startPeer(QStringLiteral("127.4.3.20"));
+        TempSettings settings;
+        auto console = startPeer(20);
         ManagerSession session;
-        QVERIFY(startManager(settings, *console, {row("ALPHA", "127.4.3.20"), row("BETA", "127.4.3.21")}));
+        QVERIFY(startManager(settings, *console, {row("ALPHA", 20), row("BETA", 21)}));
         NetworkAccessManager first;
         QCOMPARE(first.serverName(), QStringLiteral("ALPHA"));
-        settings.setServerIp(QStringLiteral("127.4.3.21"));
+        settings.setServerIp(loopback::address(21));
         QCOMPARE(first.serverName(), QStringLiteral("ALPHA"));
         NetworkAccessManager second;
         QCOMPARE(second.serverName(), QStringLiteral("BETA"));
@@ -196,24 +190,24 @@ private slots:
 
     void emptyNameIsLookedUpAgain()
     {
-        SettingsDir settings;
-        auto console = startPeer(QStringLiteral("127.4.3.22"));
+        TempSettings settings;
+        auto console = startPeer(22);
         ManagerSession session;
-        QVERIFY(startManager(settings, *console, {row("ALPHA", "127.4.3.22")}));
-        settings.setServerIp(QStringLiteral("127.4.3.99"));
+        QVERIFY(startManager(settings, *console, {row("ALPHA", 22)}));
+        settings.setServerIp(loopback::address(99));
         NetworkAccessManager nam;
         QCOMPARE(nam.serverName(), QString());
-        settings.setServerIp(QStringLiteral("127.4.3.22"));
+        settings.setServerIp(loopback::address(22));
         QCOMPARE(nam.serverName(), QStringLiteral("ALPHA"));
     }
 
     // One object shared by several threads: requests, list copies and the first lookup.
     void sharedBetweenThreads()
     {
-        SettingsDir settings;
-        auto console = startPeer(QStringLiteral("127.4.3.30"));
+        TempSettings settings;
+        auto console = startPeer(30);
         ManagerSession session;
-        QVERIFY(startManager(settings, *console, {row("CON", "127.4.3.30")}));
+        QVERIFY(startManager(settings, *console, {row("CON", 30)}));
         NetworkAccessManager nam;
         constexpr int kThreads = 4;
         std::vector<int> failures(kThreads, 0);
@@ -232,15 +226,15 @@ private slots:
         }
         for (std::thread &t : threads)
             t.join();
-        QCOMPARE(failures, std::vector<int>(kThreads, 0));
+        COMPARE_LISTS(failures, std::vector<int>(kThreads, 0));
     }
 
     void serverListCopy()
     {
-        SettingsDir settings;
-        auto console = startPeer(QStringLiteral("127.4.3.40"));
+        TempSettings settings;
+        auto console = startPeer(40);
         ManagerSession session;
-        QVERIFY(startManager(settings, *console, {row("CON", "127.4.3.40"), row("B", "127.4.3.41")}));
+        QVERIFY(startManager(settings, *console, {row("CON", 40), row("B", 41)}));
         NetworkAccessManager nam;
         ServerList mine;
         mine[QStringLiteral("gone")];

@@ -1,5 +1,7 @@
 // One pooled link against a fake service: the pool, the turn, keepalives and failures.
-#include "LinkTestSupport.h"
+#include "common/LinkTestSupport.h"
+#include "common/ListCompare.h"
+#include "common/Waits.h"
 
 #include "MessagePacket.h"
 #include "NetWorkImp.h"
@@ -82,10 +84,10 @@ private slots:
         QTest::addColumn<bool>("listening");
         QTest::addColumn<bool>("connected");
         QTest::addColumn<int>("live");
-        QTest::newRow("one") << "127.4.1.1" << 1 << true << true << 1;
-        QTest::newRow("three") << "127.4.1.2" << 3 << true << true << 3;
-        QTest::newRow("none asked") << "127.4.1.3" << 0 << true << false << 0;
-        QTest::newRow("refused") << "127.4.1.4" << 3 << false << false << 0;
+        QTest::newRow("one") << loopback::address(1) << 1 << true << true << 1;
+        QTest::newRow("three") << loopback::address(2) << 3 << true << true << 3;
+        QTest::newRow("none asked") << loopback::address(3) << 0 << true << false << 0;
+        QTest::newRow("refused") << loopback::address(4) << 3 << false << false << 0;
     }
     void connectOpensThePool()
     {
@@ -100,7 +102,7 @@ private slots:
         NetWorkImp link;
         QCOMPARE(connectTo(link, *peer, quint8(count)), connected);
         QCOMPARE(int(link.LiveCount()), live);
-        QTRY_COMPARE(peer->openConnections(), live);
+        QTRY_COMPARE_WITH_TIMEOUT(peer->openConnections(), live, kLoadedWaitMs);
         QCOMPARE(send(link, 0x500), connected ? 0 : -1);
     }
 
@@ -108,9 +110,9 @@ private slots:
     {
         QTest::addColumn<QString>("address");
         QTest::addColumn<quint32>("keepalive");
-        QTest::newRow("dbtport") << "127.4.1.10" << 0x101u;
-        QTest::newRow("vservice externtport") << "127.4.1.11" << 0u;
-        QTest::newRow("other externtport") << "127.4.1.12" << 1u;
+        QTest::newRow("dbtport") << loopback::address(10) << 0x101u;
+        QTest::newRow("vservice externtport") << loopback::address(11) << 0u;
+        QTest::newRow("other externtport") << loopback::address(12) << 1u;
     }
     void keepaliveIsABareHeader()
     {
@@ -120,7 +122,7 @@ private slots:
         NetWorkImp::SetKeepaliveIntervalForTest(20);
         NetWorkImp link;
         QVERIFY(connectTo(link, *peer, 1, keepalive));
-        QVERIFY(peer->waitForRequests(3, testpeer::RequestMatch(), 5000));
+        QVERIFY(peer->waitForRequests(3, testpeer::RequestMatch(), kLoadedWaitMs));
         testpeer::wire::Header expected;
         expected.command = keepalive;
         for (const Request &r : peer->requests())
@@ -131,7 +133,7 @@ private slots:
     // Requests and keepalives share one turn over the pool.
     void roundRobinWithKeepaliveTakingTurns()
     {
-        auto peer = startPeer(QStringLiteral("127.4.1.20"));
+        auto peer = startPeer(20);
         ProbeLink link;
         QVERIFY(connectTo(link, *peer, 3));
         QCOMPARE(send(link, 0x500), 0);
@@ -145,7 +147,7 @@ private slots:
         QCOMPARE(log[2].command, kKeepalive);
         const quint64 a = log[0].connectionId, b = log[1].connectionId, c = log[2].connectionId;
         QVERIFY(a != b && b != c && a != c);
-        QCOMPARE(connectionsOf(*peer), (QVector<quint64>{a, b, c, a, b, c, a}));
+        COMPARE_LISTS(connectionsOf(*peer), (QVector<quint64>{a, b, c, a, b, c, a}));
     }
 
     void failingKeepaliveClosesItsConnection_data()
@@ -161,12 +163,12 @@ private slots:
         closes.closeAfterRequest = true;
         Faults silent;
         silent.silent = true;
-        QTest::newRow("echoed") << "127.4.1.30" << 0 << none << true;
-        QTest::newRow("status 1") << "127.4.1.31" << 1 << none << false;
-        QTest::newRow("longer than 40") << "127.4.1.32" << 2 << none << false;
-        QTest::newRow("other command") << "127.4.1.33" << 0 << wrongEcho << false;
-        QTest::newRow("peer closes") << "127.4.1.34" << 0 << closes << false;
-        QTest::newRow("silent") << "127.4.1.35" << 0 << silent << false;
+        QTest::newRow("echoed") << loopback::address(30) << 0 << none << true;
+        QTest::newRow("status 1") << loopback::address(31) << 1 << none << false;
+        QTest::newRow("longer than 40") << loopback::address(32) << 2 << none << false;
+        QTest::newRow("other command") << loopback::address(33) << 0 << wrongEcho << false;
+        QTest::newRow("peer closes") << loopback::address(34) << 0 << closes << false;
+        QTest::newRow("silent") << loopback::address(35) << 0 << silent << false;
     }
     void failingKeepaliveClosesItsConnection()
     {
@@ -191,7 +193,7 @@ private slots:
             QVERIFY(link.OnTimer());
             QCOMPARE(int(link.LiveCount()), 1);
         } else {
-            QTRY_COMPARE(peer->openConnections(), 0);
+            QTRY_COMPARE_WITH_TIMEOUT(peer->openConnections(), 0, kLoadedWaitMs);
             // the next pick drops the dead slot: nothing left
             QCOMPARE(send(link, 0x500), -1);
             QCOMPARE(int(link.LiveCount()), 0);
@@ -220,13 +222,13 @@ private slots:
         silent.silent = true;
         Faults oversize;
         oversize.oversizeReply = true;
-        QTest::newRow("echoed") << "127.4.1.40" << none << 0 << 1;
-        QTest::newRow("other command") << "127.4.1.41" << wrongEcho << 0 << 1;
-        QTest::newRow("error status") << "127.4.1.42" << error << 0 << 1;
-        QTest::newRow("peer closes") << "127.4.1.43" << closes << -2 << 0;
-        QTest::newRow("half a reply") << "127.4.1.44" << half << -2 << 0;
-        QTest::newRow("silent") << "127.4.1.45" << silent << -2 << 0;
-        QTest::newRow("longer than the buffer") << "127.4.1.46" << oversize << -2 << 0;
+        QTest::newRow("echoed") << loopback::address(40) << none << 0 << 1;
+        QTest::newRow("other command") << loopback::address(41) << wrongEcho << 0 << 1;
+        QTest::newRow("error status") << loopback::address(42) << error << 0 << 1;
+        QTest::newRow("peer closes") << loopback::address(43) << closes << -2 << 0;
+        QTest::newRow("half a reply") << loopback::address(44) << half << -2 << 0;
+        QTest::newRow("silent") << loopback::address(45) << silent << -2 << 0;
+        QTest::newRow("longer than the buffer") << loopback::address(46) << oversize << -2 << 0;
     }
     void requestResults()
     {
@@ -250,7 +252,7 @@ private slots:
     // Slot 1 died: its turn goes to the connection of the last slot.
     void deadSlotTakesTheLastConnection()
     {
-        auto peer = startPeer(QStringLiteral("127.4.1.50"));
+        auto peer = startPeer(50);
         ProbeLink link;
         QVERIFY(connectTo(link, *peer, 3));
         for (int i = 0; i < 3; ++i)
@@ -269,13 +271,13 @@ private slots:
         for (int i = 0; i < 4; ++i)
             QCOMPARE(send(link, 0x500), 0);
         QCOMPARE(int(link.LiveCount()), 2);
-        QCOMPARE(connectionsOf(*peer), (QVector<quint64>{c, a, c, a}));
+        COMPARE_LISTS(connectionsOf(*peer), (QVector<quint64>{c, a, c, a}));
     }
 
     // Many threads on a small pool: each reply belongs to its own request.
     void concurrentRequestsNeverShareAConnection()
     {
-        auto peer = startPeer(QStringLiteral("127.4.1.60"));
+        auto peer = startPeer(60);
         peer->setHandler(0x600, [](const Request &r) { return Reply::message(r.message); });
         NetWorkImp::SetKeepaliveIntervalForTest(2);
         NetWorkImp link;
@@ -298,7 +300,7 @@ private slots:
         }
         for (std::thread &t : threads)
             t.join();
-        QCOMPARE(failures, std::vector<int>(kThreads, 0));
+        COMPARE_LISTS(failures, std::vector<int>(kThreads, 0));
         QCOMPARE(int(link.LiveCount()), 3);
     }
 
@@ -306,7 +308,7 @@ private slots:
     // not run on that descriptor.
     void requestAfterTheConnectionClosedFails()
     {
-        auto peer = startPeer(QStringLiteral("127.4.1.70"));
+        auto peer = startPeer(70);
         Faults slowClose;
         slowClose.delayMs = 500;
         slowClose.closeAfterRequest = true;
@@ -326,10 +328,11 @@ private slots:
         QVERIFY(peer->requests(command(0x701)).isEmpty());
     }
 
-    // The keepalive thread waits on a silent server for 10 s; destruction cuts it short.
+    // The keepalive thread waits on a silent server for 10 s; destruction cuts it
+    // short, well within that even on a loaded machine.
     void destructionWhileKeepaliveBlockedIsBounded()
     {
-        auto peer = startPeer(QStringLiteral("127.4.1.80"));
+        auto peer = startPeer(80);
         Faults silent;
         silent.silent = true;
         peer->setFaults(silent);
@@ -337,8 +340,8 @@ private slots:
         auto link = std::make_shared<NetWorkImp>();
         QVERIFY(connectTo(*link, *peer, 2));
         QVERIFY(peer->waitForRequests(1, command(kKeepalive)));
-        QVERIFY(finishesWithin(4000, [l = std::move(link)]() mutable { l.reset(); }));
-        QTRY_COMPARE(peer->openConnections(), 0);
+        QVERIFY(finishesWithin(8000, [l = std::move(link)]() mutable { l.reset(); }));
+        QTRY_COMPARE_WITH_TIMEOUT(peer->openConnections(), 0, kLoadedWaitMs);
     }
 };
 

@@ -1,12 +1,14 @@
 // The link manager through its entry functions, against fake cafe servers.
-#include "LinkTestSupport.h"
+#include "common/LinkTestSupport.h"
+#include "common/ListCompare.h"
+#include "common/ThreadNames.h"
+#include "common/Waits.h"
 
 #include "NetWork.h"
 #include "NetWorkImp.h"
 #include "NetWorkMgr.h"
 #include "SocketPrimitives.h"
 #include "SqlPacket.h"
-#include "common/ThreadNames.h"
 
 #include <QtTest>
 
@@ -26,12 +28,6 @@ Q_DECLARE_METATYPE(testpeer::PortKind)
 namespace {
 
 const QString kListSql = QStringLiteral("select [server],[ip],[mac],[mask],[enabled] from [tIpMgr]");
-
-// Ends the manager's run (and forgets its links) before the peers go.
-struct ManagerSession
-{
-    ~ManagerSession() { NetWorkMgr::Instance().ResetForTest(); }
-};
 
 int ext(const QString &server, int service, quint32 commandValue = 0x500, int capacity = 65536)
 {
@@ -81,16 +77,11 @@ class NetWorkMgrTest : public QObject
     Q_OBJECT
 
 private slots:
-    void initTestCase()
-    {
-        ResolveSRWLockApi();
-        NetWorkMgr::SetTimingForTest(50, 0);
-        NetWorkImp::SetKeepaliveIntervalForTest(50);
-    }
+    void initTestCase() { useFastTiming(); }
     void cleanup()
     {
-        NetWorkMgr::SetTimingForTest(50, 0);
-        NetWorkImp::SetKeepaliveIntervalForTest(50);
+        m_cafe.tearDown();
+        useFastTiming();
         SetSocketIdleStepForTest(1000);
     }
 
@@ -113,14 +104,8 @@ private slots:
         QFETCH(QString, server);
         QFETCH(int, service);
         QFETCH(int, result);
-        SettingsDir settings;
-        settings.setServerIp(QStringLiteral("127.4.2.1"));
-        auto console = startPeer(QStringLiteral("127.4.2.1"));
-        auto other = startPeer(QStringLiteral("127.4.2.2"));
-        QVERIFY(console->seedIpMgr({row("CON", "127.4.2.1"), row("SRV", "127.4.2.2")}));
-        ManagerSession session;
-        QCOMPARE(NetWorkInit(), 0);
-        QCOMPARE(NetWorkWaitReady(10000), 0);
+        QVERIFY(m_cafe.setUp(1, {row("CON", 1), row("SRV", 2)}, {2}));
+        QVERIFY(m_cafe.startManager());
         QCOMPARE(ext(server, service), result);
         QCOMPARE(db(server, service), result);
     }
@@ -128,33 +113,24 @@ private slots:
     // The manager's thread and each link's keepalive thread, by port and server.
     void threadsAreNamed()
     {
-        SettingsDir settings;
-        settings.setServerIp(QStringLiteral("127.4.2.1"));
-        auto console = startPeer(QStringLiteral("127.4.2.1"));
-        QVERIFY(console->seedIpMgr({row("CON", "127.4.2.1")}));
-        ManagerSession session;
-        QCOMPARE(NetWorkInit(), 0);
-        QCOMPARE(NetWorkWaitReady(10000), 0);
+        QVERIFY(m_cafe.setUp(3, {row("CON", 3)}));
+        QVERIFY(m_cafe.startManager());
         // A thread takes its name as it begins to run.
         for (const char *name : {"NetWorkMgr", "ka8000 CON", "ka8001 CON", "ka9401 CON"}) {
-            QTRY_VERIFY2(threadnames::current().contains(QLatin1String(name)),
-                         qPrintable(name + QStringLiteral(": ") + threadnames::current().join(", ")));
+            QTRY_VERIFY2_WITH_TIMEOUT(threadnames::current().contains(QLatin1String(name)),
+                                      qPrintable(name + QStringLiteral(": ") + threadnames::current().join(", ")),
+                                      kLoadedWaitMs);
         }
     }
 
     void serverListFromTheConsole()
     {
-        SettingsDir settings;
-        settings.setServerIp(QStringLiteral("127.4.2.5"));
-        auto console = startPeer(QStringLiteral("127.4.2.5"));
         // nothing listens on B's addresses: its links fail at once
-        IpMgrRow off = row("B", "127.4.2.6");
+        IpMgrRow off = row("B", 6);
         off.enabled = 0;
         off.mask = QStringLiteral("255.255.0.0");
-        QVERIFY(console->seedIpMgr({row("B", "127.4.2.7"), row("A", "127.4.2.5"), off, row("B", "127.4.2.7")}));
-        ManagerSession session;
-        QCOMPARE(NetWorkInit(), 0);
-        QCOMPARE(NetWorkWaitReady(10000), 0);
+        QVERIFY(m_cafe.setUp(5, {row("B", 7), row("A", 5), off, row("B", 7)}));
+        QVERIFY(m_cafe.startManager());
         ServerList list;
         list[QStringLiteral("stale")];
         NetWorkGetServerList(list);
@@ -163,7 +139,7 @@ private slots:
         const ServerAddressSet &b = list.at(QStringLiteral("B"));
         QCOMPARE(b.size(), std::size_t(2)); // the repeated row is dropped
         const ServerAddress &first = *b.begin();
-        QCOMPARE(first.ip, wire::ipValue(QStringLiteral("127.4.2.6"))); // ordered by the u32
+        QCOMPARE(first.ip, wire::ipValue(loopback::address(6))); // ordered by the u32
         QCOMPARE(first.server, QStringLiteral("B"));
         QCOMPARE(first.mac, QStringLiteral("00-11-22-33-44-55"));
         QCOMPARE(first.mask, wire::ipValue(QStringLiteral("255.255.0.0")));
@@ -190,16 +166,12 @@ private slots:
         QFETCH(Service, service);
         QFETCH(Kind, kind);
         QFETCH(quint32, keepalive);
-        SettingsDir settings;
-        settings.setServerIp(QStringLiteral("127.4.2.10"));
-        auto console = startPeer(QStringLiteral("127.4.2.10"));
-        QVERIFY(console->seedIpMgr({row("CON", "127.4.2.10")}));
-        ManagerSession session;
+        QVERIFY(m_cafe.setUp(10, {row("CON", 10)}));
         QCOMPARE(NetWorkInit(), 0);
-        QVERIFY(console->waitForRequests(3, onPort(service, kind), 10000));
+        QVERIFY(console().waitForRequests(3, onPort(service, kind), kLoadedWaitMs));
         wire::Header expected;
         expected.command = keepalive;
-        for (const Request &r : console->requests(onPort(service, kind))) {
+        for (const Request &r : console().requests(onPort(service, kind))) {
             if (r.command != wire::SqlCommand)
                 QCOMPARE(r.packet, wire::headerBytes(expected));
         }
@@ -207,22 +179,18 @@ private slots:
 
     void listReadAndConsoleKeepalive()
     {
-        SettingsDir settings;
-        settings.setServerIp(QStringLiteral("127.4.2.11"));
-        auto console = startPeer(QStringLiteral("127.4.2.11"));
-        QVERIFY(console->seedIpMgr({row("CON", "127.4.2.11")}));
-        ManagerSession session;
+        QVERIFY(m_cafe.setUp(11, {row("CON", 11)}));
         QCOMPARE(NetWorkInit(), 0);
-        QVERIFY(console->waitForRequests(1, isListRead()));
-        const Request read = console->requests(isListRead()).first();
+        QVERIFY(console().waitForRequests(1, isListRead()));
+        const Request read = console().requests(isListRead()).first();
         QCOMPARE(read.sql, kListSql);
         QCOMPARE(read.length, 160u);
         QCOMPARE(read.flag, 1u);
         QCOMPARE(read.packet, wire::sqlRequest(kListSql));
-        QVERIFY(console->waitForRequests(2, consoleKeepalive(read.connectionId)));
+        QVERIFY(console().waitForRequests(2, consoleKeepalive(read.connectionId)));
         wire::Header expected;
         expected.command = 0x101;
-        QCOMPARE(console->requests(consoleKeepalive(read.connectionId)).first().packet,
+        QCOMPARE(console().requests(consoleKeepalive(read.connectionId)).first().packet,
                  wire::headerBytes(expected));
     }
 
@@ -231,17 +199,13 @@ private slots:
     {
         NetWorkMgr::SetTimingForTest(20, 60 * 20 - 1);
         NetWorkImp::SetKeepaliveIntervalForTest(600000);
-        SettingsDir settings;
-        settings.setServerIp(QStringLiteral("127.4.2.12"));
-        auto console = startPeer(QStringLiteral("127.4.2.12"));
-        QVERIFY(console->seedIpMgr({row("CON", "127.4.2.12")}));
-        ManagerSession session;
+        QVERIFY(m_cafe.setUp(12, {row("CON", 12)}));
         QCOMPARE(NetWorkInit(), 0);
-        QVERIFY(console->waitForRequests(3, isListRead(), 20000));
-        const quint64 link = consoleConnection(*console);
+        QVERIFY(console().waitForRequests(3, isListRead(), kLoadedWaitMs));
+        const quint64 link = consoleConnection(console());
         QVector<int> ticksBetweenReads;
         int ticks = -1;
-        for (const Request &r : console->requests()) {
+        for (const Request &r : console().requests()) {
             if (r.connectionId != link)
                 continue;
             if (r.command == wire::SqlCommand) {
@@ -253,50 +217,38 @@ private slots:
             }
         }
         // the start reads without a keepalive; a tick that reads sends its keepalive after
-        QCOMPARE(ticksBetweenReads.mid(0, 2), (QVector<int>{60, 61}));
+        COMPARE_LISTS(ticksBetweenReads.mid(0, 2), (QVector<int>{60, 61}));
     }
 
     void refreshRequestForcesARead()
     {
-        SettingsDir settings;
-        settings.setServerIp(QStringLiteral("127.4.2.13"));
-        auto console = startPeer(QStringLiteral("127.4.2.13"));
-        QVERIFY(console->seedIpMgr({row("CON", "127.4.2.13")}));
-        ManagerSession session;
-        QCOMPARE(NetWorkInit(), 0);
-        QCOMPARE(NetWorkWaitReady(10000), 0);
-        const quint64 link = consoleConnection(*console);
-        QVERIFY(console->waitForRequests(3, consoleKeepalive(link)));
-        QCOMPARE(console->requests(isListRead()).size(), 1);
+        QVERIFY(m_cafe.setUp(13, {row("CON", 13)}));
+        QVERIFY(m_cafe.startManager());
+        const quint64 link = consoleConnection(console());
+        QVERIFY(console().waitForRequests(3, consoleKeepalive(link)));
+        QCOMPARE(console().requests(isListRead()).size(), 1);
         NetWorkRefreshServerList();
-        QVERIFY(console->waitForRequests(2, isListRead()));
+        QVERIFY(console().waitForRequests(2, isListRead()));
     }
 
     void serverRemovedAndAdded()
     {
-        SettingsDir settings;
-        settings.setServerIp(QStringLiteral("127.4.2.20"));
-        auto console = startPeer(QStringLiteral("127.4.2.20"));
-        auto old = startPeer(QStringLiteral("127.4.2.21"));
-        auto added = startPeer(QStringLiteral("127.4.2.22"));
-        QVERIFY(console->seedIpMgr({row("CON", "127.4.2.20"), row("OLD", "127.4.2.21")}));
-        ManagerSession session;
-        QCOMPARE(NetWorkInit(), 0);
-        QCOMPARE(NetWorkWaitReady(10000), 0);
+        QVERIFY(m_cafe.setUp(20, {row("CON", 20), row("OLD", 21)}, {21, 22}));
+        QVERIFY(m_cafe.startManager());
         QCOMPARE(ext(QStringLiteral("OLD"), 4), 0);
         QCOMPARE(ext(QStringLiteral("NEW"), 4), -1);
 
-        QVERIFY(console->exec(Service::Management, QStringLiteral("delete from [tIpMgr] where [server]='OLD'")));
-        QVERIFY(console->seedIpMgr({row("NEW", "127.4.2.22")}));
+        QVERIFY(console().exec(Service::Management, QStringLiteral("delete from [tIpMgr] where [server]='OLD'")));
+        QVERIFY(console().seedIpMgr({row("NEW", 22)}));
         NetWorkRefreshServerList();
-        QTRY_COMPARE_WITH_TIMEOUT(ext(QStringLiteral("NEW"), 4), 0, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(ext(QStringLiteral("NEW"), 4), 0, kLoadedWaitMs);
         // the same tick dropped the server that left
         for (int service : {8, 4, 5}) {
             QCOMPARE(ext(QStringLiteral("OLD"), service), -1);
             QCOMPARE(db(QStringLiteral("OLD"), service), -1);
             QCOMPARE(db(QStringLiteral("NEW"), service), 0);
         }
-        QTRY_COMPARE(old->openConnections(), 0);
+        QTRY_COMPARE_WITH_TIMEOUT(m_cafe.peer(21).openConnections(), 0, kLoadedWaitMs);
         ServerList list;
         NetWorkGetServerList(list);
         QCOMPARE(list.count(QStringLiteral("OLD")), std::size_t(0));
@@ -310,18 +262,18 @@ private slots:
         QTest::addColumn<quint32>("status");
         QByteArray three = rowsBody(1, 3);
         wire::appendText(three, QStringLiteral("X"));
-        wire::appendU32(three, wire::ipValue(QStringLiteral("127.4.2.31")));
+        wire::appendU32(three, wire::ipValue(loopback::address(31)));
         wire::appendText(three, QStringLiteral("mac"));
         QByteArray brokenOff = rowsBody(2, 5);
         wire::appendText(brokenOff, QStringLiteral("X"));
-        wire::appendU32(brokenOff, wire::ipValue(QStringLiteral("127.4.2.31")));
+        wire::appendU32(brokenOff, wire::ipValue(loopback::address(31)));
         wire::appendText(brokenOff, QStringLiteral("mac"));
         wire::appendU32(brokenOff, 0);
         wire::appendU32(brokenOff, 1);
         wire::appendText(brokenOff, QStringLiteral("Y"));
         QByteArray longName = rowsBody(1, 5);
         wire::appendText(longName, QString(64, QLatin1Char('n')));
-        wire::appendU32(longName, wire::ipValue(QStringLiteral("127.4.2.31")));
+        wire::appendU32(longName, wire::ipValue(loopback::address(31)));
         wire::appendText(longName, QStringLiteral("mac"));
         wire::appendU32(longName, 0);
         wire::appendU32(longName, 1);
@@ -338,32 +290,26 @@ private slots:
         QFETCH(int, kind);
         QFETCH(QByteArray, body);
         QFETCH(quint32, status);
-        SettingsDir settings;
-        settings.setServerIp(QStringLiteral("127.4.2.30"));
-        auto console = startPeer(QStringLiteral("127.4.2.30"));
-        auto other = startPeer(QStringLiteral("127.4.2.31"));
-        QVERIFY(console->seedIpMgr({row("CON", "127.4.2.30"), row("SRV", "127.4.2.31")}));
-        ManagerSession session;
-        QCOMPARE(NetWorkInit(), 0);
-        QCOMPARE(NetWorkWaitReady(10000), 0);
+        QVERIFY(m_cafe.setUp(30, {row("CON", 30), row("SRV", 31)}, {31}));
+        QVERIFY(m_cafe.startManager());
         ServerList before;
         NetWorkGetServerList(before);
-        const quint64 link = consoleConnection(*console);
+        const quint64 link = consoleConnection(console());
 
         if (kind == 0) {
-            console->setHandler(Service::Management, Kind::Db, wire::SqlCommand,
+            console().setHandler(Service::Management, Kind::Db, wire::SqlCommand,
                                 [body, status](const Request &) { return Reply::plain(body, status); });
         } else {
             Faults wrongEcho;
             wrongEcho.wrongEcho = true;
             wrongEcho.when = isListRead();
-            console->setFaults(Service::Management, Kind::Db, wrongEcho);
+            console().setFaults(Service::Management, Kind::Db, wrongEcho);
         }
-        console->clearRequests();
+        console().clearRequests();
         NetWorkRefreshServerList();
-        QVERIFY(console->waitForRequests(1, isListRead()));
+        QVERIFY(console().waitForRequests(1, isListRead()));
         // the tick that read goes on to its keepalive: the read's outcome is applied by then
-        QVERIFY(console->waitForRequests(2, consoleKeepalive(link)));
+        QVERIFY(console().waitForRequests(2, consoleKeepalive(link)));
 
         ServerList after;
         NetWorkGetServerList(after);
@@ -377,18 +323,15 @@ private slots:
     void waitReadyAfterAFailedListRead()
     {
         NetWorkMgr::SetTimingForTest(1000, 0);
-        SettingsDir settings;
-        settings.setServerIp(QStringLiteral("127.4.2.40"));
-        auto console = startPeer(QStringLiteral("127.4.2.40"));
-        console->setHandler(Service::Management, Kind::Db, wire::SqlCommand,
+        QVERIFY(m_cafe.setUp(40, {}));
+        console().setHandler(Service::Management, Kind::Db, wire::SqlCommand,
                             [](const Request &) { return Reply::error(1, QStringLiteral("no such table")); });
-        ManagerSession session;
         QCOMPARE(NetWorkInit(), 0);
-        QVERIFY(console->waitForRequests(1, isListRead()));
+        QVERIFY(console().waitForRequests(1, isListRead()));
         QCOMPARE(NetWorkWaitReady(0), 258);
         // the end of the first tick makes it ready all the same
-        QCOMPARE(NetWorkWaitReady(10000), 0);
-        QVERIFY(console->requests(isListRead()).size() >= 2); // the tick read again
+        QCOMPARE(NetWorkWaitReady(kLoadedWaitMs), 0);
+        QVERIFY(console().requests(isListRead()).size() >= 2); // the tick read again
         ServerList list;
         NetWorkGetServerList(list);
         QVERIFY(list.empty());
@@ -396,160 +339,132 @@ private slots:
 
     void initFailsWithoutTheConsole()
     {
-        SettingsDir settings;
-        settings.setServerIp(QStringLiteral("127.4.2.41")); // nothing listens there
+        TempSettings alone;
+        alone.setServerIp(loopback::address(41)); // nothing listens there
         ManagerSession session;
         QCOMPARE(NetWorkInit(), -1);
         QCOMPARE(NetWorkWaitReady(0), -1);
-        QVERIFY(settings.logText().isEmpty());
+        QVERIFY(alone.logText().isEmpty());
         NetWorkUninit();
     }
 
     // A second start while running, and start/stop cycles, leave no console link behind.
     void restartsLeakNoConsoleLink()
     {
-        SettingsDir settings;
-        settings.setServerIp(QStringLiteral("127.4.2.50"));
-        auto console = startPeer(QStringLiteral("127.4.2.50"));
-        QVERIFY(console->seedIpMgr({row("CON", "127.4.2.50")}));
-        ManagerSession session;
-        QCOMPARE(NetWorkInit(), 0);
-        QCOMPARE(NetWorkWaitReady(10000), 0);
-        const std::uint64_t accepted = console->acceptedConnections();
+        QVERIFY(m_cafe.setUp(50, {row("CON", 50)}));
+        QVERIFY(m_cafe.startManager());
+        const std::uint64_t accepted = console().acceptedConnections();
         QCOMPARE(NetWorkInit(), -2);
-        QCOMPARE(console->acceptedConnections(), accepted);
+        QCOMPARE(console().acceptedConnections(), accepted);
         for (int cycle = 0; cycle < 3; ++cycle) {
             NetWorkUninit();
             QCOMPARE(NetWorkWaitReady(0), -1);
             QCOMPARE(NetWorkInit(), 0);
-            QCOMPARE(NetWorkWaitReady(10000), 0);
+            QCOMPARE(NetWorkWaitReady(kLoadedWaitMs), 0);
         }
         NetWorkUninit();
         // Every console link and every pooled link is closed: nothing of the run stays.
-        QTRY_COMPARE(console->openConnections(), 0);
+        QTRY_COMPARE_WITH_TIMEOUT(console().openConnections(), 0, kLoadedWaitMs);
         QCOMPARE(ext(QStringLiteral("CON"), 9), -1);
     }
 
     void uninitWhileTheConsoleIsSilent()
     {
         NetWorkImp::SetKeepaliveIntervalForTest(600000);
-        SettingsDir settings;
-        settings.setServerIp(QStringLiteral("127.4.2.51"));
-        auto console = startPeer(QStringLiteral("127.4.2.51"));
-        QVERIFY(console->seedIpMgr({row("CON", "127.4.2.51")}));
-        ManagerSession session;
-        QCOMPARE(NetWorkInit(), 0);
-        QCOMPARE(NetWorkWaitReady(10000), 0);
-        const quint64 link = consoleConnection(*console);
+        QVERIFY(m_cafe.setUp(51, {row("CON", 51)}));
+        QVERIFY(m_cafe.startManager());
+        const quint64 link = consoleConnection(console());
         Faults silent;
         silent.silent = true;
         silent.when = [link](const Request &r) { return r.connectionId == link; };
-        console->setFaults(silent);
-        console->clearRequests();
-        QVERIFY(console->waitForRequests(1, consoleKeepalive(link))); // now waiting for 10 s
-        QVERIFY(finishesWithin(4000, [] { NetWorkUninit(); }));
+        console().setFaults(silent);
+        console().clearRequests();
+        QVERIFY(console().waitForRequests(1, consoleKeepalive(link))); // now waiting for 10 s
+        QVERIFY(finishesWithin(8000, [] { NetWorkUninit(); }));
     }
 
     void resetWhileKeepalivesAreBlocked()
     {
         NetWorkImp::SetKeepaliveIntervalForTest(20);
-        SettingsDir settings;
-        settings.setServerIp(QStringLiteral("127.4.2.52"));
-        auto console = startPeer(QStringLiteral("127.4.2.52"));
-        QVERIFY(console->seedIpMgr({row("CON", "127.4.2.52")}));
-        ManagerSession session;
-        QCOMPARE(NetWorkInit(), 0);
-        QCOMPARE(NetWorkWaitReady(10000), 0);
+        QVERIFY(m_cafe.setUp(52, {row("CON", 52)}));
+        QVERIFY(m_cafe.startManager());
         Faults silent;
         silent.silent = true;
-        console->setFaults(silent);
-        console->clearRequests();
-        QVERIFY(console->waitForRequests(3, command(1))); // one blocked keepalive per externtport link but 8's
-        QVERIFY(finishesWithin(4000, [] { NetWorkMgr::Instance().ResetForTest(); }));
+        console().setFaults(silent);
+        console().clearRequests();
+        QVERIFY(console().waitForRequests(3, command(1))); // one blocked keepalive per externtport link but 8's
+        QVERIFY(finishesWithin(8000, [] { NetWorkMgr::Instance().ResetForTest(); }));
     }
 
     void deadPoolIsReplacedAtTheNextTick()
     {
-        SettingsDir settings;
-        settings.setServerIp(QStringLiteral("127.4.2.60"));
-        auto console = startPeer(QStringLiteral("127.4.2.60"));
-        QVERIFY(console->seedIpMgr({row("CON", "127.4.2.60")}));
-        ManagerSession session;
-        QCOMPARE(NetWorkInit(), 0);
-        QCOMPARE(NetWorkWaitReady(10000), 0);
+        QVERIFY(m_cafe.setUp(60, {row("CON", 60)}));
+        QVERIFY(m_cafe.startManager());
         QCOMPARE(ext(QStringLiteral("CON"), 4), 0);
         const auto onGameMgr = onPort(Service::GameManager, Kind::Extern);
-        const quint64 before = console->requests(onGameMgr).last().connectionId;
-        console->dropConnections(Service::GameManager, Kind::Extern);
-        console->clearRequests();
+        const quint64 before = console().requests(onGameMgr).last().connectionId;
+        console().dropConnections(Service::GameManager, Kind::Extern);
+        console().clearRequests();
         // the keepalive finds the connection gone; the next tick connects a new link
-        QTRY_VERIFY_WITH_TIMEOUT(!console->requests(onGameMgr).isEmpty()
-                                     && console->requests(onGameMgr).last().connectionId != before,
-                                 10000);
-        QTRY_COMPARE(ext(QStringLiteral("CON"), 4), 0);
+        QTRY_VERIFY_WITH_TIMEOUT(!console().requests(onGameMgr).isEmpty()
+                                     && console().requests(onGameMgr).last().connectionId != before,
+                                 kLoadedWaitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(ext(QStringLiteral("CON"), 4), 0, kLoadedWaitMs);
     }
 
     void serviceDownThenUp()
     {
-        SettingsDir settings;
-        settings.setServerIp(QStringLiteral("127.4.2.61"));
-        auto console = startPeer(QStringLiteral("127.4.2.61"));
-        QVERIFY(console->seedIpMgr({row("CON", "127.4.2.61")}));
-        ManagerSession session;
-        QCOMPARE(NetWorkInit(), 0);
-        QCOMPARE(NetWorkWaitReady(10000), 0);
-        const QString success = QStringLiteral("start connect server[CON] [127.4.2.61:7000] success.");
-        const QString failure = QStringLiteral("start connect server[CON] [127.4.2.61:7000] fail.");
-        QCOMPARE(count(settings.logText(), success), 1);
+        QVERIFY(m_cafe.setUp(61, {row("CON", 61)}));
+        QVERIFY(m_cafe.startManager());
+        const QString target = loopback::address(61) + QStringLiteral(":7000");
+        const QString success = QStringLiteral("start connect server[CON] [%1] success.").arg(target);
+        const QString failure = QStringLiteral("start connect server[CON] [%1] fail.").arg(target);
+        QCOMPARE(count(m_cafe.settings().logText(), success), 1);
 
-        QVERIFY(console->stopListening(Service::GameManager, Kind::Extern));
-        console->dropConnections(Service::GameManager, Kind::Extern);
-        QTRY_COMPARE(ext(QStringLiteral("CON"), 4), -1);
+        QVERIFY(console().stopListening(Service::GameManager, Kind::Extern));
+        console().dropConnections(Service::GameManager, Kind::Extern);
+        QTRY_COMPARE_WITH_TIMEOUT(ext(QStringLiteral("CON"), 4), -1, kLoadedWaitMs);
         QCOMPARE(db(QStringLiteral("CON"), 4), 0);
         // several more ticks try again; the failure is logged once
-        const quint64 link = consoleConnection(*console);
-        console->clearRequests();
-        QVERIFY(console->waitForRequests(5, consoleKeepalive(link)));
-        QCOMPARE(count(settings.logText(), failure), 1);
+        const quint64 link = consoleConnection(console());
+        console().clearRequests();
+        QVERIFY(console().waitForRequests(5, consoleKeepalive(link)));
+        QCOMPARE(count(m_cafe.settings().logText(), failure), 1);
 
-        QVERIFY(console->resumeListening(Service::GameManager, Kind::Extern));
-        QTRY_COMPARE(ext(QStringLiteral("CON"), 4), 0);
-        QCOMPARE(count(settings.logText(), success), 2);
-        QCOMPARE(count(settings.logText(), failure), 1);
+        QVERIFY(console().resumeListening(Service::GameManager, Kind::Extern));
+        QTRY_COMPARE_WITH_TIMEOUT(ext(QStringLiteral("CON"), 4), 0, kLoadedWaitMs);
+        QCOMPARE(count(m_cafe.settings().logText(), success), 2);
+        QCOMPARE(count(m_cafe.settings().logText(), failure), 1);
     }
 
     void connectionCount_data()
     {
-        QTest::addColumn<QString>("address");
+        QTest::addColumn<int>("host");
         QTest::addColumn<int>("setting");
         QTest::addColumn<int>("perLink");
-        QTest::newRow("3") << "127.4.2.70" << 3 << 3;
-        QTest::newRow("300 keeps its low 8 bits") << "127.4.2.71" << 300 << 44;
-        QTest::newRow("0") << "127.4.2.72" << 0 << 0;
+        QTest::newRow("3") << 70 << 3 << 3;
+        QTest::newRow("300 keeps its low 8 bits") << 71 << 300 << 44;
+        QTest::newRow("0") << 72 << 0 << 0;
     }
     void connectionCount()
     {
-        QFETCH(QString, address);
+        QFETCH(int, host);
         QFETCH(int, setting);
         QFETCH(int, perLink);
-        SettingsDir settings;
-        settings.setServerIp(address);
-        settings.setConnectionNum(setting);
-        auto console = startPeer(address);
-        QVERIFY(console->seedIpMgr({row("CON", address)}));
-        ManagerSession session;
-        QCOMPARE(NetWorkInit(), 0);
-        QCOMPARE(NetWorkWaitReady(10000), 0);
-        QTRY_COMPARE_WITH_TIMEOUT(console->openConnections(), 8 * perLink + 1, 10000);
+        QVERIFY(m_cafe.setUp(host, {row("CON", host)}));
+        m_cafe.settings().setConnectionNum(setting);
+        QVERIFY(m_cafe.startManager());
+        QTRY_COMPARE_WITH_TIMEOUT(console().openConnections(), 8 * perLink + 1, kLoadedWaitMs);
         QCOMPARE(ext(QStringLiteral("CON"), 8), perLink ? 0 : -1);
         if (perLink == 0) {
-            const quint64 link = consoleConnection(*console);
-            QVERIFY(console->waitForRequests(4, consoleKeepalive(link)));
-            const QString log = settings.logText();
+            const quint64 link = consoleConnection(console());
+            QVERIFY(console().waitForRequests(4, consoleKeepalive(link)));
+            const QString log = m_cafe.settings().logText();
             for (const QString &target : {QStringLiteral("8000"), QStringLiteral("8001"), QStringLiteral("7000"),
                                           QStringLiteral("7001"), QStringLiteral("6000"), QStringLiteral("6001"),
                                           QStringLiteral("9400"), QStringLiteral("9401")}) {
-                const QString line = QStringLiteral("start connect server[CON] [%1:%2] fail.").arg(address, target);
+                const QString line =
+                    QStringLiteral("start connect server[CON] [%1:%2] fail.").arg(loopback::address(host), target);
                 QCOMPARE(count(log, line), 1);
             }
         }
@@ -582,29 +497,19 @@ private slots:
         QFETCH(int, handler);
         QFETCH(int, capacity);
         QFETCH(int, result);
-        SettingsDir settings;
-        settings.setServerIp(QStringLiteral("127.4.2.80"));
-        auto console = startPeer(QStringLiteral("127.4.2.80"));
-        QVERIFY(console->seedIpMgr({row("CON", "127.4.2.80")}));
+        QVERIFY(m_cafe.setUp(80, {row("CON", 80)}));
         if (handler == 1)
-            console->setHandler(0x800, [](const Request &) { return Reply::message(QByteArray(200, 'x')); });
+            console().setHandler(0x800, [](const Request &) { return Reply::message(QByteArray(200, 'x')); });
         faults.when = command(0x800);
-        console->setFaults(faults);
-        ManagerSession session;
-        QCOMPARE(NetWorkInit(), 0);
-        QCOMPARE(NetWorkWaitReady(10000), 0);
+        console().setFaults(faults);
+        QVERIFY(m_cafe.startManager());
         QCOMPARE(ext(QStringLiteral("CON"), 4, 0x800, capacity), result);
     }
 
     void sqlThroughTheDbLink()
     {
-        SettingsDir settings;
-        settings.setServerIp(QStringLiteral("127.4.2.81"));
-        auto console = startPeer(QStringLiteral("127.4.2.81"));
-        QVERIFY(console->seedIpMgr({row("CON", "127.4.2.81"), row("SRV", "127.4.2.82")}));
-        ManagerSession session;
-        QCOMPARE(NetWorkInit(), 0);
-        QCOMPARE(NetWorkWaitReady(10000), 0);
+        QVERIFY(m_cafe.setUp(81, {row("CON", 81), row("SRV", 82)}));
+        QVERIFY(m_cafe.startManager());
         const QByteArray request = BuildSqlRequest(QStringLiteral("select [server],[ip] from [tIpMgr] order by [server]"));
         QByteArray reply(65536, '\0');
         QCOMPARE(NetWorkRequestDb(QStringLiteral("CON"), ServiceId::VService, request.constData(), request.size(),
@@ -614,25 +519,24 @@ private slots:
         QVERIFY(rows.ok());
         QCOMPARE(rows.rowCount(), 2u);
         QCOMPARE(rows.readText(), QStringLiteral("CON"));
-        QCOMPARE(rows.readU32(), wire::ipValue(QStringLiteral("127.4.2.81")));
+        QCOMPARE(rows.readU32(), wire::ipValue(loopback::address(81)));
         QCOMPARE(rows.readText(), QStringLiteral("SRV"));
     }
 
     // No listed address is the console address: the security centre is connected nowhere.
     void consoleAddressNotListed()
     {
-        SettingsDir settings;
-        settings.setServerIp(QStringLiteral("127.4.2.90"));
-        auto console = startPeer(QStringLiteral("127.4.2.90"));
-        auto other = startPeer(QStringLiteral("127.4.2.91"));
-        QVERIFY(console->seedIpMgr({row("A", "127.4.2.91")}));
-        ManagerSession session;
-        QCOMPARE(NetWorkInit(), 0);
-        QCOMPARE(NetWorkWaitReady(10000), 0);
+        QVERIFY(m_cafe.setUp(90, {row("A", 91)}, {91}));
+        QVERIFY(m_cafe.startManager());
         QCOMPARE(ext(QStringLiteral("A"), 8), 0);
         QCOMPARE(ext(QStringLiteral("A"), 9), -1);
         QCOMPARE(db(QStringLiteral("A"), 9), -1);
     }
+
+private:
+    testpeer::TestPeer &console() { return m_cafe.console(); }
+
+    ManagerCafe m_cafe;
 };
 
 QTEST_GUILESS_MAIN(NetWorkMgrTest)

@@ -1,5 +1,11 @@
 // The socket table against a fake cafe server: statements, retries, losses,
 // background reconnects, the console server's name and reloads.
+#include "common/ListCompare.h"
+#include "common/Loopback.h"
+#include "common/TempSettings.h"
+#include "common/ThreadNames.h"
+#include "common/Waits.h"
+
 #include "CommonUtil.h"
 #include "ConfigFile.h"
 #include "LNetWork.h"
@@ -9,11 +15,8 @@
 #include "SocketPrimitives.h"
 #include "SqlPacket.h"
 #include "TestPeer.h"
-#include "common/ThreadNames.h"
-#include "platform/ExecutablePath.h"
 
-#include <QDir>
-#include <QTemporaryDir>
+#include <QDeadlineTimer>
 #include <QtTest>
 
 #include <atomic>
@@ -38,8 +41,8 @@ constexpr int kVGameMgr = 4;
 constexpr quint32 kPingCommand = 0x30;
 
 // Loopback addresses that nothing listens on, for listed servers the tests never dial.
-const QString kQuietA = QStringLiteral("127.5.99.1");
-const QString kQuietB = QStringLiteral("127.5.99.2");
+const QString kQuietA = loopback::address(201);
+const QString kQuietB = loopback::address(202);
 
 quint32 ip(const QString &text)
 {
@@ -95,13 +98,14 @@ int ping(LNetWork &table, const QString &server)
     return EchoesHeader(request.constData(), std::size_t(request.size()), reply.data(), reply.size()) ? 0 : -3;
 }
 
-// Repeats the request until it gives `expected` or about five seconds passed;
-// the last result. Each try is one request, so the peer's log counts them.
+// Repeats the request every 20 ms until it gives `expected` or the wait's limit
+// passed; the last result. Each try is one request, so the peer's log counts them.
 template <typename Request>
 qint64 retryUntil(qint64 expected, Request request)
 {
+    const QDeadlineTimer deadline(kLoadedWaitMs);
     qint64 result = request();
-    for (int i = 0; i < 250 && result != expected; ++i) {
+    while (result != expected && !deadline.hasExpired()) {
         QTest::qWait(20);
         result = request();
     }
@@ -115,7 +119,7 @@ class TestLNetWork : public QObject
     Q_OBJECT
 
 private:
-    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<TempSettings> m_settings;
     std::unique_ptr<TestPeer> m_peer;
     QString m_address; // the console server, one per test
     const QString m_name = QStringLiteral("CONSOLE");
@@ -147,12 +151,10 @@ private slots:
     void init()
     {
         static int next = 0;
-        m_address = QStringLiteral("127.5.2.%1").arg(++next);
-        m_dir = std::make_unique<QTemporaryDir>();
-        QVERIFY(m_dir->isValid());
-        platform::setExecutableDirOverride(m_dir->path());
-        QVERIFY(QDir(m_dir->path()).mkpath(QStringLiteral("config")));
-        QVERIFY(WriteConfigString(ConfigKey::ServerIp, m_address));
+        m_address = loopback::address(++next);
+        m_settings = std::make_unique<TempSettings>();
+        QVERIFY(m_settings->isValid());
+        QVERIFY(m_settings->setServerIp(m_address));
         m_peer = std::make_unique<TestPeer>(m_address);
         QString error;
         QVERIFY2(m_peer->start(&error), qPrintable(error));
@@ -163,8 +165,7 @@ private slots:
         SetSocketIdleStepForTest(0);
         LNetWork::setReloadRetryIntervalForTest(0);
         m_peer.reset();
-        platform::setExecutableDirOverride(QString());
-        m_dir.reset();
+        m_settings.reset();
     }
 
     // The list statements word for word, on one-shot connections to vservice's dbtport.
@@ -231,7 +232,7 @@ private slots:
                 return r.sql == QStringLiteral("select SERVER,ip,enabled,mac,mask from tIpMgr where SERVER='O''Brien'");
             }));
         QCOMPARE(table.serverName(), name);
-        QCOMPARE(table.addressMap().value(name), QVector<quint32>{ip(m_address)});
+        COMPARE_LISTS(table.addressMap().value(name), QVector<quint32>{ip(m_address)});
         QCOMPARE(selectValue(table, kVService, name, 5), qint64(5));
     }
 
@@ -459,17 +460,19 @@ private slots:
 
         QVERIFY(m_peer->stopListening(Service::Management, kind));
         m_peer->dropConnections(Service::Management, kind);
-        QTRY_COMPARE(m_peer->openConnections(), 0);
+        QTRY_COMPARE_WITH_TIMEOUT(m_peer->openConnections(), 0, kLoadedWaitMs);
         QCOMPARE(request(), -1);
         // The entry's reconnect worker, by channel, service and server.
         const QString worker = channel == LNetWork::kDbChannel ? "LNet d8 CONSOLE" : "LNet e8 CONSOLE";
-        QTRY_VERIFY2(threadnames::current().contains(worker), qPrintable(threadnames::current().join(", ")));
+        QTRY_VERIFY2_WITH_TIMEOUT(threadnames::current().contains(worker), qPrintable(threadnames::current().join(", ")),
+                                  kLoadedWaitMs);
 
         const int logged = m_peer->requests().size();
         const std::uint64_t accepted = m_peer->acceptedConnections();
         for (int i = 0; i < 5; ++i)
             QCOMPARE(request(), -1);
-        QTest::qWait(100); // five reconnect passes
+        QVERIFY(!QTest::qWaitFor([&] { return m_peer->acceptedConnections() != accepted; },
+                                 100)); // five reconnect passes
         QCOMPARE(m_peer->requests().size(), logged);
         QCOMPARE(m_peer->acceptedConnections(), accepted);
 
@@ -604,8 +607,8 @@ private slots:
             QCOMPARE(reply.size(), LNetWork::kReplyCapacity);
             QCOMPARE(SqlReply(reply).status(), quint32(faults.errorStatus));
         }
-        QTRY_COMPARE(m_peer->openConnections(), 0); // one-shot
-        QCOMPARE(table.queryConsole(QStringLiteral("127.5.99.3"), QStringLiteral("select 1")).isNull(), true);
+        QTRY_COMPARE_WITH_TIMEOUT(m_peer->openConnections(), 0, kLoadedWaitMs); // one-shot
+        QCOMPARE(table.queryConsole(loopback::address(203), QStringLiteral("select 1")).isNull(), true);
     }
 
     // A second reload closes the kept sockets and stops the reconnect workers.
@@ -615,18 +618,18 @@ private slots:
         LNetWork table;
         QVERIFY(table.reload());
         QCOMPARE(selectValue(table, kVService, m_name, 1), qint64(1));
-        QTRY_COMPARE(m_peer->openConnections(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(m_peer->openConnections(), 1, kLoadedWaitMs);
 
         // Lose the game manager's entry while its port refuses connections.
         QVERIFY(m_peer->stopListening(Service::GameManager, PeerPort::Db));
         QCOMPARE(selectValue(table, kVGameMgr, m_name, 1), qint64(-1));
 
         QVERIFY(table.reload());
-        QTRY_COMPARE(m_peer->openConnections(), 0);
+        QTRY_COMPARE_WITH_TIMEOUT(m_peer->openConnections(), 0, kLoadedWaitMs);
         QVERIFY(m_peer->resumeListening(Service::GameManager, PeerPort::Db));
         const std::uint64_t accepted = m_peer->acceptedConnections();
-        QTest::qWait(200); // ten passes of a worker that would still run
-        QCOMPARE(m_peer->acceptedConnections(), accepted);
+        // ten passes of a worker that would still run
+        QVERIFY(!QTest::qWaitFor([&] { return m_peer->acceptedConnections() != accepted; }, 200));
 
         // Reset entries connect at their next request.
         QCOMPARE(selectValue(table, kVGameMgr, m_name, 2), qint64(2));
@@ -646,8 +649,7 @@ private slots:
         table.reset();
         QVERIFY(m_peer->resumeListening(Service::GameManager, PeerPort::Extern));
         const std::uint64_t accepted = m_peer->acceptedConnections();
-        QTest::qWait(100);
-        QCOMPARE(m_peer->acceptedConnections(), accepted);
+        QVERIFY(!QTest::qWaitFor([&] { return m_peer->acceptedConnections() != accepted; }, 100));
     }
 
     // Requests from several threads share a socket one exchange at a time.
@@ -681,7 +683,7 @@ private slots:
     // nothing else: the console's entries, on both channels, answer meanwhile.
     void silentServerHoldsUpNoOtherEntry()
     {
-        const QString otherAddress = QStringLiteral("127.11.3.1");
+        const QString otherAddress = loopback::address(204);
         TestPeer other(otherAddress);
         QString error;
         QVERIFY2(other.start(&error), qPrintable(error));

@@ -1,5 +1,6 @@
 #include "CLogger.h"
-#include "platform/ExecutablePath.h"
+
+#include "common/TempSettings.h"
 
 #include <QDir>
 #include <QFile>
@@ -40,7 +41,7 @@ class TestCLogger : public QObject
     Q_OBJECT
 
 private:
-    QString logDir() const { return m_dir->filePath(QStringLiteral("log")); }
+    QString logDir() const { return m_settings->filePath(QStringLiteral("log")); }
     QString logFile(const QDate &day) const
     {
         return logDir() + day.toString(QStringLiteral("'/vconsole-'yyyyMMdd'.log'"));
@@ -71,7 +72,7 @@ private:
         return logger;
     }
 
-    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<TempSettings> m_settings;
     QDateTime m_now;
     std::mutex m_echoLock;
     std::vector<Echoed> m_echoed;
@@ -79,14 +80,14 @@ private:
 private slots:
     void init()
     {
-        m_dir = std::make_unique<QTemporaryDir>();
-        QVERIFY(m_dir->isValid());
-        platform::setExecutableDirOverride(m_dir->path());
+        m_settings.reset();
+        m_settings = std::make_unique<TempSettings>(TempSettings::ConfigFolder::Missing);
+        QVERIFY(m_settings->isValid());
         m_now = QDateTime(QDate(2024, 3, 15), QTime(14, 5, 9));
         m_echoed.clear();
     }
 
-    void cleanup() { platform::setExecutableDirOverride(QString()); }
+    void cleanup() { m_settings.reset(); }
 
     void lineFormat_data()
     {

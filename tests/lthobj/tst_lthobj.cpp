@@ -1,4 +1,7 @@
 // The worker-thread base: passes, pauses, the pretreatment, cancel and stop.
+#include "common/Loopback.h"
+#include "common/Waits.h"
+
 #include "LThObj.h"
 #include "PacketHeader.h"
 #include "SocketPrimitives.h"
@@ -20,7 +23,7 @@
 
 namespace {
 
-const QString kPeerAddress = QStringLiteral("127.5.1.1");
+const QString kPeerAddress = loopback::address(1);
 
 // The calling thread's name as the system keeps it.
 QString ownThreadName()
@@ -137,9 +140,9 @@ private slots:
     {
         ProbeWorker worker;
         worker.setInterval(10 * 60 * 1000);
-        worker.setStopTimeout(5000);
+        worker.setStopTimeout(kLoadedWaitMs);
         worker.start();
-        QTRY_COMPARE(worker.passes.load(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(worker.passes.load(), 1, kLoadedWaitMs);
         QVERIFY(worker.stop());
         QCOMPARE(worker.passes.load(), 1);
         QVERIFY(!worker.isLoopRunning());
@@ -151,14 +154,14 @@ private slots:
         worker.setInterval(5);
         worker.onPass = [](int) { return false; };
         worker.start();
-        QTRY_VERIFY(!worker.isLoopRunning());
+        QTRY_VERIFY_WITH_TIMEOUT(!worker.isLoopRunning(), kLoadedWaitMs);
         QCOMPARE(worker.state(), int(LThObj::Idle));
         QCOMPARE(worker.passes.load(), 1);
 
         // A later start() runs the loop anew; state run with no loop would be a lie.
         worker.onPass = nullptr;
         worker.start();
-        QTRY_VERIFY(worker.passes.load() >= 3);
+        QTRY_VERIFY_WITH_TIMEOUT(worker.passes.load() >= 3, kLoadedWaitMs);
         QVERIFY(worker.isLoopRunning());
         QVERIFY(!worker.passOnOtherThread.load() || worker.passes.load() > 1);
 
@@ -166,7 +169,7 @@ private slots:
         QVERIFY(worker.stop());
         const int held = worker.passes.load();
         worker.start();
-        QTRY_VERIFY(worker.passes.load() >= held + 2);
+        QTRY_VERIFY_WITH_TIMEOUT(worker.passes.load() >= held + 2, kLoadedWaitMs);
     }
 
     // After a cancel, too, start() brings the passes back.
@@ -176,12 +179,12 @@ private slots:
         Recorder rec(&worker);
         worker.setInterval(5);
         worker.start();
-        QTRY_VERIFY(worker.passes.load() >= 1);
+        QTRY_VERIFY_WITH_TIMEOUT(worker.passes.load() >= 1, kLoadedWaitMs);
         worker.cancel();
-        QTRY_VERIFY(!worker.isLoopRunning());
+        QTRY_VERIFY_WITH_TIMEOUT(!worker.isLoopRunning(), kLoadedWaitMs);
         const int held = worker.passes.load();
         worker.start();
-        QTRY_VERIFY(worker.passes.load() >= held + 2);
+        QTRY_VERIFY_WITH_TIMEOUT(worker.passes.load() >= held + 2, kLoadedWaitMs);
         QCOMPARE(worker.state(), int(LThObj::Run));
     }
 
@@ -191,20 +194,21 @@ private slots:
         Recorder rec(&worker);
         worker.setInterval(5);
         worker.start();
-        QTRY_VERIFY(worker.passes.load() >= 1);
+        QTRY_VERIFY_WITH_TIMEOUT(worker.passes.load() >= 1, kLoadedWaitMs);
         worker.pause();
-        QTRY_COMPARE(rec.stoped, 1);
+        QTRY_COMPARE_WITH_TIMEOUT(rec.stoped, 1, kLoadedWaitMs);
         QVERIFY(worker.pauseAcknowledged());
         const int held = worker.passes.load();
-        QTest::qWait(100); // twenty turns of the loop
+        // twenty turns of the loop
+        QVERIFY(!QTest::qWaitFor([&] { return rec.stoped != 1 || worker.passes.load() != held; }, 100));
         QCOMPARE(rec.stoped, 1);
         QCOMPARE(worker.passes.load(), held);
 
         // Resumed on the same thread, without restarting it.
         worker.start();
-        QTRY_VERIFY(worker.passes.load() >= held + 2);
+        QTRY_VERIFY_WITH_TIMEOUT(worker.passes.load() >= held + 2, kLoadedWaitMs);
         worker.pause();
-        QTRY_COMPARE(rec.stoped, 2);
+        QTRY_COMPARE_WITH_TIMEOUT(rec.stoped, 2, kLoadedWaitMs);
         QVERIFY(!worker.passOnOtherThread.load());
         QVERIFY(worker.firstPassThread.load() != QThread::currentThread());
     }
@@ -225,7 +229,7 @@ private slots:
         Recorder rec(&worker);
         worker.throwInResult = throwInResult;
         worker.startPretreatment();
-        QTRY_COMPARE(rec.pretreatment, QList<int>{expected});
+        QTRY_COMPARE_WITH_TIMEOUT(rec.pretreatment, QList<int>{expected}, kLoadedWaitMs);
         QCOMPARE(worker.results.load(), 1);
         QCOMPARE(worker.passes.load(), 0);
         QCOMPARE(worker.state(), int(LThObj::Idle)); // never paused
@@ -237,7 +241,7 @@ private slots:
         LThObj worker;
         Recorder rec(&worker);
         worker.startPretreatment();
-        QTRY_COMPARE(rec.pretreatment, QList<int>{0});
+        QTRY_COMPARE_WITH_TIMEOUT(rec.pretreatment, QList<int>{0}, kLoadedWaitMs);
         QCOMPARE(worker.resultText(), QStringLiteral("success"));
         QVERIFY(worker.stop());
     }
@@ -249,9 +253,9 @@ private slots:
         Recorder rec(&worker);
         worker.setInterval(5);
         worker.start();
-        QTRY_VERIFY(worker.passes.load() >= 1);
+        QTRY_VERIFY_WITH_TIMEOUT(worker.passes.load() >= 1, kLoadedWaitMs);
         worker.startPretreatment();
-        QTRY_COMPARE(rec.pretreatment, QList<int>{7});
+        QTRY_COMPARE_WITH_TIMEOUT(rec.pretreatment, QList<int>{7}, kLoadedWaitMs);
         QCOMPARE(worker.passThreadName, QStringLiteral("ProbeWorker"));
         QCOMPARE(worker.resultThreadName, QStringLiteral("pre:ProbeWorker"));
         QVERIFY(worker.stop());
@@ -264,16 +268,16 @@ private slots:
         Recorder rec(&worker);
         worker.setInterval(5);
         worker.start();
-        QTRY_VERIFY(worker.passes.load() >= 1);
+        QTRY_VERIFY_WITH_TIMEOUT(worker.passes.load() >= 1, kLoadedWaitMs);
         worker.startPretreatment();
-        QTRY_COMPARE(rec.pretreatment, QList<int>{7});
+        QTRY_COMPARE_WITH_TIMEOUT(rec.pretreatment, QList<int>{7}, kLoadedWaitMs);
         QCOMPARE(rec.stoped, 1);
         QVERIFY(worker.resultSawPause.load());
         QVERIFY(!worker.resultOverlappedPass.load());
 
         const int held = worker.passes.load();
         worker.start();
-        QTRY_VERIFY(worker.passes.load() > held);
+        QTRY_VERIFY_WITH_TIMEOUT(worker.passes.load() > held, kLoadedWaitMs);
     }
 
     // A pause acknowledged earlier and then resumed is no pause: the one-off load
@@ -284,9 +288,9 @@ private slots:
         Recorder rec(&worker);
         worker.setInterval(5);
         worker.start();
-        QTRY_VERIFY(worker.passes.load() >= 1);
+        QTRY_VERIFY_WITH_TIMEOUT(worker.passes.load() >= 1, kLoadedWaitMs);
         worker.pause();
-        QTRY_COMPARE(rec.stoped, 1);
+        QTRY_COMPARE_WITH_TIMEOUT(rec.stoped, 1, kLoadedWaitMs);
         // Inside the load: give a pass every chance to start beside it.
         worker.onResult = [&worker] {
             QDeadlineTimer limit(1000);
@@ -295,11 +299,11 @@ private slots:
         };
         worker.start();
         worker.startPretreatment();
-        QTRY_COMPARE(rec.pretreatment.size(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(rec.pretreatment.size(), 1, kLoadedWaitMs);
         QVERIFY(!worker.resultOverlappedPass.load());
         worker.start();
         const int held = worker.passes.load();
-        QTRY_VERIFY(worker.passes.load() > held);
+        QTRY_VERIFY_WITH_TIMEOUT(worker.passes.load() > held, kLoadedWaitMs);
     }
 
     // With an interval of 0 a paused worker waits for its next order instead of
@@ -319,9 +323,9 @@ private slots:
             return true;
         };
         worker.start();
-        QTRY_VERIFY(worker.threadClock.load() != nullptr);
+        QTRY_VERIFY_WITH_TIMEOUT(worker.threadClock.load() != nullptr, kLoadedWaitMs);
         worker.pause();
-        QTRY_COMPARE(rec.stoped, 1);
+        QTRY_COMPARE_WITH_TIMEOUT(rec.stoped, 1, kLoadedWaitMs);
         const clockid_t clock = *worker.threadClock.load();
         const auto cpuMs = [clock] {
             timespec t{};
@@ -337,7 +341,7 @@ private slots:
         // And it still follows orders at once.
         const int held = worker.passes.load();
         worker.start();
-        QTRY_VERIFY(worker.passes.load() > held);
+        QTRY_VERIFY_WITH_TIMEOUT(worker.passes.load() > held, kLoadedWaitMs);
         worker.pause();
         QVERIFY(worker.stop());
     }
@@ -362,13 +366,12 @@ private slots:
         worker.cancelCode = 5;
         worker.setInterval(5);
         worker.start();
-        QTRY_VERIFY(worker.passes.load() >= 1);
+        QTRY_VERIFY_WITH_TIMEOUT(worker.passes.load() >= 1, kLoadedWaitMs);
         QCOMPARE(worker.cancel(), 0);
-        QTRY_COMPARE(rec.canceled, QList<int>{5});
-        QTRY_VERIFY(!worker.isLoopRunning());
+        QTRY_COMPARE_WITH_TIMEOUT(rec.canceled, QList<int>{5}, kLoadedWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(!worker.isLoopRunning(), kLoadedWaitMs);
         const int held = worker.passes.load();
-        QTest::qWait(50);
-        QCOMPARE(worker.passes.load(), held);
+        QVERIFY(!QTest::qWaitFor([&] { return worker.passes.load() != held; }, 50));
     }
 
     // A pass that throws counts as failed; the loop goes on.
@@ -382,7 +385,7 @@ private slots:
             return true;
         };
         worker.start();
-        QTRY_VERIFY(worker.passes.load() >= 3);
+        QTRY_VERIFY_WITH_TIMEOUT(worker.passes.load() >= 3, kLoadedWaitMs);
         QVERIFY(worker.isLoopRunning());
         // The failed pass's text stays readable from this thread.
         QCOMPARE(worker.resultText(), QStringLiteral("packageex out of range"));
@@ -426,7 +429,7 @@ private slots:
             return true;
         };
         worker->start();
-        QTRY_VERIFY(entered.load());
+        QTRY_VERIFY_WITH_TIMEOUT(entered.load(), kLoadedWaitMs);
         QVERIFY(peer.waitForRequests(1));
 
         QCOMPARE(worker->stop(), stoppedInTime);

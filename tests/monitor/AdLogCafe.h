@@ -3,7 +3,7 @@
 // A one-server cafe whose security centre holds the ad log, for the tests of
 // the ad log's reader, thread and tab; the socket table points at it.
 
-#include "dataaccess/CafeFixture.h"
+#include "common/CafeFixture.h"
 
 #include "connection/LNetWork.h"
 #include "dataaccess/AdRadarLogRecord.h"

@@ -4,6 +4,8 @@
 // sort by type code, the selection across refreshes, and a bounded end.
 #include "AdLogCafe.h"
 
+#include "common/Loopback.h"
+
 #include "monitor/adradar/ADDesktop.h"
 #include "monitor/adradar/ADDesktopModel.h"
 #include "monitor/adradar/ADEventModel.h"
@@ -31,7 +33,7 @@ using testpeer::Faults;
 
 namespace {
 
-const QString kConsole = QStringLiteral("127.16.2.1");
+const QString kConsole = loopback::address(1);
 const QString kSelect = QStringLiteral("select pcname,title,type,processpath,happentime,inserttime from tAdRadarLog");
 
 // The menu's action with this text, triggered as the operator would.

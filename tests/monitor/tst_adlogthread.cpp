@@ -2,6 +2,7 @@
 // pages, long texts that overflow a reply, failed reads, and a bounded stop.
 #include "AdLogCafe.h"
 
+#include "common/Loopback.h"
 #include "common/ThreadNames.h"
 
 #include "monitor/adradar/AdLogReader.h"
@@ -20,7 +21,7 @@ using testpeer::Faults;
 
 namespace {
 
-const QString kConsole = QStringLiteral("127.16.1.1");
+const QString kConsole = loopback::address(1);
 
 QStringList rangeStatements(const QStringList &sent)
 {

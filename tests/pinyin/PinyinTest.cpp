@@ -41,6 +41,8 @@ private slots:
     void bytes_data();
     void bytes();
     void nullPointerGivesEmpty();
+    void level1Boundaries_data();
+    void level1Boundaries();
     void level2FirstRowAndLast();
     void level2RadicalForms();
     void level2LetterCounts();
@@ -55,6 +57,7 @@ void PinyinTest::names_data()
     QTest::newRow("mixed with capitals") << QStringLiteral("魔兽WAR3") << QByteArray("mswar3");
     QTest::newRow("level-2 and level-1") << QStringLiteral("骁龙") << QByteArray("xl");
     QTest::newRow("level-2") << QStringLiteral("鑫琪淼") << QByteArray("xqm");
+    QTest::newRow("t, y, m and d") << QStringLiteral("天涯明月刀") << QByteArray("tymyd");
     QTest::newRow("empty") << QString() << QByteArray();
 }
 
@@ -106,6 +109,49 @@ void PinyinTest::bytes()
 void PinyinTest::nullPointerGivesEmpty()
 {
     QCOMPARE(GetPinyinInitials(static_cast<const char *>(nullptr)), QByteArray());
+}
+
+// GB2312 orders its level-1 characters by reading: the first and the last code
+// of each initial, as characters whose readings are known (i, u and v start no
+// reading). The code column keeps each row on its boundary.
+void PinyinTest::level1Boundaries_data()
+{
+    QTest::addColumn<QString>("character");
+    QTest::addColumn<int>("code");
+    QTest::addColumn<char>("initial");
+    const struct {
+        const char *first;
+        int firstCode;
+        const char *last;
+        int lastCode;
+        char initial;
+    } rows[] = {
+        {"啊", 1601, "澳", 1636, 'a'}, {"芭", 1637, "怖", 1832, 'b'}, {"擦", 1833, "错", 2077, 'c'},
+        {"搭", 2078, "堕", 2273, 'd'}, {"蛾", 2274, "贰", 2301, 'e'}, {"发", 2302, "咐", 2432, 'f'},
+        {"噶", 2433, "过", 2593, 'g'}, {"哈", 2594, "祸", 2786, 'h'}, {"击", 2787, "骏", 3105, 'j'},
+        {"喀", 3106, "阔", 3211, 'k'}, {"垃", 3212, "络", 3471, 'l'}, {"妈", 3472, "穆", 3634, 'm'},
+        {"拿", 3635, "诺", 3721, 'n'}, {"哦", 3722, "沤", 3729, 'o'}, {"啪", 3730, "瀑", 3857, 'p'},
+        {"期", 3858, "群", 4026, 'q'}, {"然", 4027, "弱", 4085, 'r'}, {"撒", 4086, "所", 4389, 's'},
+        {"塌", 4390, "唾", 4557, 't'}, {"挖", 4558, "误", 4683, 'w'}, {"昔", 4684, "迅", 4924, 'x'},
+        {"压", 4925, "孕", 5248, 'y'}, {"匝", 5249, "座", 5589, 'z'},
+    };
+    for (const auto &row : rows) {
+        QTest::addRow("first %c, %d", row.initial, row.firstCode)
+            << QString::fromUtf8(row.first) << row.firstCode << row.initial;
+        QTest::addRow("last %c, %d", row.initial, row.lastCode)
+            << QString::fromUtf8(row.last) << row.lastCode << row.initial;
+    }
+}
+
+void PinyinTest::level1Boundaries()
+{
+    QFETCH(QString, character);
+    QFETCH(int, code);
+    QFETCH(char, initial);
+    const QByteArray gbk = QTextCodec::codecForName("GBK")->fromUnicode(character);
+    QCOMPARE(gbk.size(), 2);
+    QCOMPARE((quint8(gbk[0]) - 0xA0) * 100 + (quint8(gbk[1]) - 0xA0), code);
+    QCOMPARE(GetPinyinInitials(character), QByteArray(1, initial));
 }
 
 void PinyinTest::level2FirstRowAndLast()

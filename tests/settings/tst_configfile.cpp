@@ -2,6 +2,8 @@
 #include "ConfigFile.h"
 #include "platform/ExecutablePath.h"
 
+#include "common/TempSettings.h"
+
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -16,7 +18,7 @@ class TestConfigFile : public QObject
     Q_OBJECT
 
 private:
-    QString configDir() const { return m_dir->filePath(QStringLiteral("config")); }
+    QString configDir() const { return m_settings->filePath(QStringLiteral("config")); }
 
     void writeConfig(const QByteArray &bytes)
     {
@@ -32,21 +34,21 @@ private:
         return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
     }
 
-    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<TempSettings> m_settings;
 
 private slots:
     void init()
     {
-        m_dir = std::make_unique<QTemporaryDir>();
-        QVERIFY(m_dir->isValid());
-        platform::setExecutableDirOverride(m_dir->path());
+        m_settings.reset();
+        m_settings = std::make_unique<TempSettings>(TempSettings::ConfigFolder::Missing);
+        QVERIFY(m_settings->isValid());
     }
 
-    void cleanup() { platform::setExecutableDirOverride(QString()); }
+    void cleanup() { m_settings.reset(); }
 
     void pathIsBesideTheExecutable()
     {
-        QCOMPARE(configFilePath(), m_dir->path() + QStringLiteral("/config/config.ini"));
+        QCOMPARE(configFilePath(), m_settings->path() + QStringLiteral("/config/config.ini"));
     }
 
     void defaultsWithoutConfigFolder()

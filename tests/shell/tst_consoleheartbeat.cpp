@@ -1,6 +1,8 @@
-// The console heartbeat against a test peer on 127.8.0.1, alone and as the
+// The console heartbeat against a test peer on loopback, alone and as the
 // main window runs it.
-#include "TempSettings.h"
+#include "common/Loopback.h"
+#include "common/TempSettings.h"
+#include "common/Waits.h"
 
 #include "common/ThreadNames.h"
 #include "connection/ConfigFile.h"
@@ -23,7 +25,7 @@ Q_DECLARE_METATYPE(testpeer::Faults)
 
 namespace {
 
-const QString kAddress = QStringLiteral("127.8.0.1");
+const QString kAddress = loopback::address(1);
 
 // Building the window converts its pictures on Qt's own thread pool, which
 // synchronises inside the uninstrumented Qt libraries: under ThreadSanitizer the
@@ -70,6 +72,7 @@ private slots:
     void initTestCase();
     void init();
     void cleanup();
+    void defaultInterval();
     void firstExchangeAtOnce();
     void repeatsOnOneConnection();
     void rebuiltAfterBadReply_data();
@@ -78,6 +81,7 @@ private slots:
     void stopWakesBlockedExchange();
     void windowRunsHeartbeatAtConstruction();
     void cancelledExitKeepsHeartbeat();
+    void windowHeartbeatEveryThreeSeconds();
 
 private:
     std::unique_ptr<TempSettings> m_settings;
@@ -113,7 +117,17 @@ void TestConsoleHeartbeat::cleanup()
     VnMessageBox::setAnswerHandlerForTest({});
     m_peer->dropConnections();
     // The next test starts only when no exchange of this one can still reach the peer.
-    QTRY_COMPARE_WITH_TIMEOUT(m_peer->openConnections(), 0, 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(m_peer->openConnections(), 0, kLoadedWaitMs);
+}
+
+// The first test: nothing has set an interval yet.
+void TestConsoleHeartbeat::defaultInterval()
+{
+    QCOMPARE(ConsoleHeartbeat().intervalMs(), 3000);
+    ConsoleHeartbeat::setIntervalForTest(200);
+    QCOMPARE(ConsoleHeartbeat().intervalMs(), 200);
+    ConsoleHeartbeat::setIntervalForTest(0);
+    QCOMPARE(ConsoleHeartbeat().intervalMs(), 3000);
 }
 
 void TestConsoleHeartbeat::firstExchangeAtOnce()
@@ -122,7 +136,7 @@ void TestConsoleHeartbeat::firstExchangeAtOnce()
     ConsoleHeartbeat::setIntervalForTest(600000);
     ConsoleHeartbeat heartbeat;
     heartbeat.start();
-    QVERIFY(m_peer->waitForRequests(1, isHeartbeat, 10000));
+    QVERIFY(m_peer->waitForRequests(1, isHeartbeat, kLoadedWaitMs));
     const Request first = m_peer->requests().first();
     QCOMPARE(first.packet, expectedRequest());
     QCOMPARE(ConsoleHeartbeat::request(), expectedRequest());
@@ -138,7 +152,7 @@ void TestConsoleHeartbeat::repeatsOnOneConnection()
     ConsoleHeartbeat::setIntervalForTest(200);
     ConsoleHeartbeat heartbeat;
     heartbeat.start();
-    QVERIFY(m_peer->waitForRequests(4, isHeartbeat, 10000));
+    QVERIFY(m_peer->waitForRequests(4, isHeartbeat, kLoadedWaitMs));
     heartbeat.stop();
     const QVector<Request> requests = m_peer->requests();
     for (const Request &r : requests) {
@@ -184,7 +198,7 @@ void TestConsoleHeartbeat::rebuiltAfterBadReply()
     ConsoleHeartbeat::setIntervalForTest(200);
     ConsoleHeartbeat heartbeat;
     heartbeat.start();
-    QVERIFY(m_peer->waitForRequests(3, isHeartbeat, 10000));
+    QVERIFY(m_peer->waitForRequests(3, isHeartbeat, kLoadedWaitMs));
     heartbeat.stop();
     const QVector<quint64> ids = connectionIds(m_peer->requests());
     QCOMPARE(ids[0] != ids[1], rebuilt);
@@ -197,10 +211,9 @@ void TestConsoleHeartbeat::retriesWhileConsoleDown()
     ConsoleHeartbeat::setIntervalForTest(100);
     ConsoleHeartbeat heartbeat;
     heartbeat.start();
-    QTest::qWait(400); // a few refused cycles
-    QCOMPARE(m_peer->requests().size(), 0);
+    QVERIFY(!m_peer->waitForRequests(1, RequestMatch(), 400)); // a few refused cycles
     QVERIFY(m_peer->resumeListening(Service::Management, PortKind::Extern));
-    QVERIFY(m_peer->waitForRequests(2, isHeartbeat, 10000));
+    QVERIFY(m_peer->waitForRequests(2, isHeartbeat, kLoadedWaitMs));
     heartbeat.stop();
 }
 
@@ -213,7 +226,7 @@ void TestConsoleHeartbeat::stopWakesBlockedExchange()
     m_peer->setFaults(Service::Management, PortKind::Extern, silent);
     auto heartbeat = std::make_unique<ConsoleHeartbeat>();
     heartbeat->start();
-    QVERIFY(m_peer->waitForRequests(1, isHeartbeat, 10000));
+    QVERIFY(m_peer->waitForRequests(1, isHeartbeat, kLoadedWaitMs));
 
     std::atomic<bool> stopped{false};
     std::thread stopper([&] {
@@ -230,7 +243,7 @@ void TestConsoleHeartbeat::windowRunsHeartbeatAtConstruction()
     SKIP_WINDOW_UNDER_TSAN();
     ConsoleHeartbeat::setIntervalForTest(600000);
     auto window = std::make_unique<MainWindow>(nullptr, MainWindowServices());
-    QVERIFY(m_peer->waitForRequests(1, isHeartbeat, 10000));
+    QVERIFY(m_peer->waitForRequests(1, isHeartbeat, kLoadedWaitMs));
     QCOMPARE(m_peer->requests().first().packet, expectedRequest());
     window.reset(); // ends the heartbeat thread, which waits out no interval
     QCOMPARE(m_peer->requests().size(), 1);
@@ -247,15 +260,30 @@ void TestConsoleHeartbeat::cancelledExitKeepsHeartbeat()
     services.endProcess = [&](int) { exitCalled = true; };
     MainWindow window(nullptr, services);
     window.show();
-    QVERIFY(m_peer->waitForRequests(1, isHeartbeat, 10000));
+    QVERIFY(m_peer->waitForRequests(1, isHeartbeat, kLoadedWaitMs));
 
     VnMessageBox::setNextAnswerForTest(0);
     QVERIFY(!window.close());
     const int before = m_peer->requests().size();
-    QVERIFY(m_peer->waitForRequests(before + 2, isHeartbeat, 10000));
+    QVERIFY(m_peer->waitForRequests(before + 2, isHeartbeat, kLoadedWaitMs));
     QVERIFY(window.isVisible());
     QVERIFY(!stopCalled);
     QVERIFY(!exitCalled);
+}
+
+// The window's heartbeat with the interval it has in the program: a cycle at
+// once, the next one 3000 ms after it (the peer's clock; a loaded machine only
+// makes the gap longer).
+void TestConsoleHeartbeat::windowHeartbeatEveryThreeSeconds()
+{
+    SKIP_WINDOW_UNDER_TSAN();
+    auto window = std::make_unique<MainWindow>(nullptr, MainWindowServices());
+    QVERIFY(m_peer->waitForRequests(2, isHeartbeat, kLoadedWaitMs));
+    window.reset();
+    const QVector<Request> beats = m_peer->requests(isHeartbeat);
+    const qint64 gap = beats[0].time.msecsTo(beats[1].time);
+    QVERIFY2(gap >= 2900, qPrintable(QStringLiteral("%1 ms between the first two heartbeats").arg(gap)));
+    QCOMPARE(beats[1].connectionId, beats[0].connectionId);
 }
 
 QTEST_MAIN(TestConsoleHeartbeat)

@@ -1,6 +1,7 @@
 // The demo's pictures of the pages: every page switched to in order, the hidden
 // ad radar page included, one file per page, the first page shown again.
-#include "TempSettings.h"
+#include "common/TempSettings.h"
+
 #include "connection/ConfigFile.h"
 #include "resources/BlResources.h"
 #include "shell/DemoShots.h"

@@ -1,6 +1,6 @@
 // The main window: its form, page switching, hover styles, dragging, the menu,
 // the exit question and the process ending.
-#include "TempSettings.h"
+#include "common/TempSettings.h"
 
 #include "connection/ConfigFile.h"
 #include "platform/MonitorChoice.h"

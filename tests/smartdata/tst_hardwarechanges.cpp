@@ -1,4 +1,5 @@
-#include "dataaccess/CafeFixture.h"
+#include "common/CafeFixture.h"
+#include "common/Loopback.h"
 
 #include "smartdata/HardwareChanges.h"
 
@@ -15,7 +16,7 @@ using testpeer::Service;
 
 namespace {
 
-const QString kConsole = QStringLiteral("127.15.2.1");
+const QString kConsole = loopback::address(1);
 const QStringList kChangeColumns = {"MACHINE", "cpu", "mainboard", "memory", "disk", "video", "netcard", "camera",
                                     "modifytime"};
 

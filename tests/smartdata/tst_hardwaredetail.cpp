@@ -1,5 +1,7 @@
 #include "HttpFake.h"
 
+#include "common/Loopback.h"
+
 #include "smartdata/CPUAnalyse.h"
 #include "smartdata/HardwareAnalyse.h"
 #include "smartdata/HardwareDetail.h"
@@ -24,7 +26,7 @@
 
 namespace {
 
-const QString kRankHost = QStringLiteral("127.15.4.1");
+const QString kRankHost = loopback::address(1);
 
 std::shared_ptr<HardwareRecord> machine(const QString &name, const QString &cpu, const QString &video,
                                         const QString &changecpu = QString(), const QString &changevideo = QString())

@@ -1,4 +1,5 @@
-#include "dataaccess/CafeFixture.h"
+#include "common/CafeFixture.h"
+#include "common/Loopback.h"
 
 #include "smartdata/HardwareList.h"
 #include "smartdata/HardwareListModel.h"
@@ -19,7 +20,7 @@ using testpeer::Service;
 
 namespace {
 
-const QString kConsole = QStringLiteral("127.15.3.1");
+const QString kConsole = loopback::address(1);
 
 HardwareRecord record(const QString &machine, const QString &cpu, const QString &changecpu = QString())
 {

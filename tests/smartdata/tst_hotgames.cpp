@@ -12,6 +12,8 @@
 
 #include <QtTest>
 
+#include <algorithm>
+
 Q_DECLARE_METATYPE(QVector<HotGame>)
 
 namespace {
@@ -173,6 +175,73 @@ private slots:
         QCOMPARE(table->selectionModel()->selectedRows().value(0).row(), 0);
         page.reload({{game(10001, 5), game(10003, 3)}, {}}); // the game left
         QCOMPARE(page.selectedIds(), QVector<quint32>());
+    }
+
+    // The search slots clear the selection; the edit's one also refills.
+    void searchSlotsClearTheSelection()
+    {
+        GameHotAnalyse page;
+        auto *table = page.findChild<QTableView *>("table");
+        QVector<HotGame> games{game(10001, 5), game(10002, 4)};
+        page.setSource([&games] { return GameHotAnalyse::Snapshot{games, {}}; });
+        page.onUpdateSection();
+        table->selectRow(0);
+        page.onTextChanged(QStringLiteral("x"));
+        QVERIFY(page.selectedIds().isEmpty());
+        QCOMPARE(page.model()->gameCount(), 2);
+        table->selectRow(1);
+        games.append(game(10003, 9));
+        page._onSoEditChanged(QStringLiteral("x"));
+        QVERIFY(page.selectedIds().isEmpty());
+        QCOMPARE(page.model()->gameCount(), 3);
+    }
+
+    // After a refill the selected rows hold the selected games again, also when
+    // as many games are shown as are selected.
+    void reselection_data()
+    {
+        QTest::addColumn<QVector<HotGame>>("before");
+        QTest::addColumn<QList<int>>("rows");
+        QTest::addColumn<QVector<HotGame>>("after");
+        QTest::addColumn<QList<quint32>>("selected");
+        QTest::addColumn<QList<int>>("selectedRows");
+
+        QTest::newRow("game moves up") << QVector<HotGame>{game(10001, 5), game(10002, 4), game(10003, 3)}
+                                       << QList<int>{1} << QVector<HotGame>{game(10001, 5), game(10002, 9)}
+                                       << QList<quint32>{10002} << QList<int>{0};
+        QTest::newRow("all shown selected, one game replaced")
+            << QVector<HotGame>{game(10001, 5), game(10002, 4)} << QList<int>{0, 1}
+            << QVector<HotGame>{game(10001, 5), game(10003, 6)} << QList<quint32>{10001} << QList<int>{1};
+        QTest::newRow("all shown selected, places swapped")
+            << QVector<HotGame>{game(10001, 5), game(10002, 4)} << QList<int>{0, 1}
+            << QVector<HotGame>{game(10001, 2), game(10002, 4)} << QList<quint32>{10001, 10002}
+            << QList<int>{0, 1};
+        QTest::newRow("every game left") << QVector<HotGame>{game(10001, 5)} << QList<int>{0}
+                                         << QVector<HotGame>{} << QList<quint32>{} << QList<int>{};
+    }
+
+    void reselection()
+    {
+        QFETCH(QVector<HotGame>, before);
+        QFETCH(QList<int>, rows);
+        QFETCH(QVector<HotGame>, after);
+        QFETCH(QList<quint32>, selected);
+        QFETCH(QList<int>, selectedRows);
+        GameHotAnalyse page;
+        auto *table = page.findChild<QTableView *>("table");
+        page.reload({before, {}});
+        for (int row : rows)
+            table->selectionModel()->select(page.model()->index(row, 0),
+                                            QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        page.reload({after, {}});
+        QList<quint32> ids = page.selectedIds().toList();
+        std::sort(ids.begin(), ids.end());
+        QCOMPARE(ids, selected);
+        QList<int> shown;
+        for (const QModelIndex &index : table->selectionModel()->selectedRows())
+            shown << index.row();
+        std::sort(shown.begin(), shown.end());
+        QCOMPARE(shown, selectedRows);
     }
 
     // The holder's games and categories reach the tab, and its signal reloads it.

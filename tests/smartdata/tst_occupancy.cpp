@@ -1,5 +1,7 @@
 #include "HttpFake.h"
 
+#include "common/Loopback.h"
+
 #include "smartdata/MaxOnlineQuery.h"
 #include "smartdata/OccupancyAnalyse.h"
 #include "smartdata/WebFormPost.h"
@@ -27,7 +29,7 @@ QT_CHARTS_USE_NAMESPACE
 
 namespace {
 
-const QString kWebHost = QStringLiteral("127.15.1.1");
+const QString kWebHost = loopback::address(1);
 
 std::atomic<int> g_maxOnline{61};
 

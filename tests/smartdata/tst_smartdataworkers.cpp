@@ -1,5 +1,6 @@
-#include "dataaccess/CafeFixture.h"
-#include "dataaccess/PooledLinks.h"
+#include "common/CafeFixture.h"
+#include "common/Loopback.h"
+#include "common/PooledLinks.h"
 
 #include "smartdata/HardwareListThObj.h"
 #include "smartdata/MaxOnlineQuery.h"
@@ -19,7 +20,7 @@ using testpeer::Service;
 
 namespace {
 
-const QString kConsole = QStringLiteral("127.15.5.1");
+const QString kConsole = loopback::address(1);
 
 Reply maxOnlineReply(quint32 count)
 {

@@ -1,5 +1,7 @@
 #include "platform/Socket.h"
 
+#include "common/Loopback.h"
+
 #include <QtTest>
 
 #include <arpa/inet.h>
@@ -155,7 +157,7 @@ void TestPlatformSocket::refusedConnectShowsAsError()
     const int bound = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     sockaddr_in sa{};
     sa.sin_family = AF_INET;
-    sa.sin_addr.s_addr = ::inet_addr("127.1.9.1");
+    sa.sin_addr.s_addr = loopback::value(1);
     socklen_t len = sizeof sa;
     QCOMPARE(::bind(bound, reinterpret_cast<sockaddr *>(&sa), sizeof sa), 0);
     QCOMPARE(::getsockname(bound, reinterpret_cast<sockaddr *>(&sa), &len), 0);

@@ -1,5 +1,7 @@
 #include "FakePeer.h"
 
+#include "common/Loopback.h"
+
 #include "connection/SocketPrimitives.h"
 #include "platform/LocalAddresses.h"
 
@@ -133,7 +135,8 @@ void TestSocketPrimitives::exchange()
     QFETCH(bool, closeAfter);
     QFETCH(int, expected);
 
-    const char *ip = "127.1.1.1";
+    const QByteArray address = loopback::latin1(1);
+    const char *ip = address.constData();
     const QByteArray request = packet(48);
     QByteArray seenRequest;
     FakePeer peer(ip, [&](int fd) {
@@ -182,7 +185,8 @@ void TestSocketPrimitives::parameterRefusedBeforeSending()
     QFETCH(int, capacity);
     QFETCH(int, offset);
 
-    const char *ip = "127.1.2.1";
+    const QByteArray address = loopback::latin1(2);
+    const char *ip = address.constData();
     std::atomic<qint64> arrived{-1};
     FakePeer peer(ip, [&](int fd) { arrived = drainToEof(fd); });
     QVERIFY(peer.ok());
@@ -198,7 +202,8 @@ void TestSocketPrimitives::parameterRefusedBeforeSending()
 
 void TestSocketPrimitives::peerThatStopsReadingTimesOut()
 {
-    const char *ip = "127.1.3.1";
+    const QByteArray address = loopback::latin1(3);
+    const char *ip = address.constData();
     std::atomic<bool> release{false};
     FakePeer peer(ip, [&](int) {
         for (int i = 0; i < 200 && !release; ++i)
@@ -222,7 +227,8 @@ void TestSocketPrimitives::peerGoneWhileSendingRaisesNoSignal()
 {
     // With the default action a broken pipe would end this process.
     std::signal(SIGPIPE, SIG_DFL);
-    const char *ip = "127.1.4.1";
+    const QByteArray address = loopback::latin1(4);
+    const char *ip = address.constData();
     FakePeer peer(ip, [](int) {});
     QVERIFY(peer.ok());
     int s = connectTo(ip, peer.port());
@@ -257,7 +263,7 @@ void TestSocketPrimitives::connectHost_data()
     QTest::addColumn<QString>("target"); // listening, refused, zero port
     QTest::addColumn<bool>("connects");
 
-    const QString ip = QStringLiteral("127.1.5.1");
+    const QString ip = loopback::address(5);
     QTest::newRow("listening") << ip << "listening" << true;
     QTest::newRow("refused") << ip << "refused" << false;
     QTest::newRow("port 0") << ip << "zero port" << false;
@@ -275,14 +281,14 @@ void TestSocketPrimitives::connectHost()
     QFETCH(bool, connects);
 
     quint16 listenPort = 0;
-    const int listener = listenOn("127.1.5.1", 8, &listenPort);
+    const int listener = listenOn(loopback::latin1(5).constData(), 8, &listenPort);
     QVERIFY(listener >= 0);
     // Bound but not listening: a connect to it is refused.
     quint16 closedPort = 0;
     const int bound = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     sockaddr_in sa{};
     sa.sin_family = AF_INET;
-    sa.sin_addr.s_addr = addrOf("127.1.5.1");
+    sa.sin_addr.s_addr = loopback::value(5);
     socklen_t len = sizeof sa;
     QCOMPARE(::bind(bound, reinterpret_cast<sockaddr *>(&sa), sizeof sa), 0);
     QCOMPARE(::getsockname(bound, reinterpret_cast<sockaddr *>(&sa), &len), 0);
@@ -312,11 +318,11 @@ void TestSocketPrimitives::connectAddr_data()
     QTest::addColumn<bool>("zeroPort");
     QTest::addColumn<bool>("connects");
 
-    QTest::newRow("listening") << addrOf("127.1.6.1") << false << true;
+    QTest::newRow("listening") << loopback::value(6) << false << true;
     QTest::newRow("address 0") << quint32(0) << false << false;
-    QTest::newRow("port 0") << addrOf("127.1.6.1") << true << false;
+    QTest::newRow("port 0") << loopback::value(6) << true << false;
     QTest::newRow("all bits set") << quint32(0xFFFFFFFF) << false << false;
-    QTest::newRow("nobody there") << addrOf("127.1.6.2") << false << false;
+    QTest::newRow("nobody there") << loopback::value(9) << false << false;
 }
 
 void TestSocketPrimitives::connectAddr()
@@ -326,7 +332,7 @@ void TestSocketPrimitives::connectAddr()
     QFETCH(bool, connects);
 
     quint16 port = 0;
-    const int listener = listenOn("127.1.6.1", 8, &port);
+    const int listener = listenOn(loopback::latin1(6).constData(), 8, &port);
     QVERIFY(listener >= 0);
     int s = ConnectAddr(addr, zeroPort ? 0 : htons(port));
     const bool connected = s >= 0;
@@ -337,7 +343,8 @@ void TestSocketPrimitives::connectAddr()
 
 void TestSocketPrimitives::connectTimesOutOnFullBacklog()
 {
-    const char *ip = "127.1.7.1";
+    const QByteArray address = loopback::latin1(7);
+    const char *ip = address.constData();
     quint16 port = 0;
     const int listener = listenOn(ip, 0, &port);
     QVERIFY(listener >= 0);
@@ -375,7 +382,8 @@ void TestSocketPrimitives::closeSocket()
     QCOMPARE(none, -1);
     CloseSocket(nullptr);
 
-    const char *ip = "127.1.8.1";
+    const QByteArray address = loopback::latin1(8);
+    const char *ip = address.constData();
     std::atomic<qint64> arrived{-1};
     FakePeer peer(ip, [&](int fd) { arrived = drainToEof(fd); });
     QVERIFY(peer.ok());

@@ -1,6 +1,9 @@
 // The fake cafe server, checked byte by byte with a raw socket client.
 #include "RawClient.h"
 
+#include "common/Loopback.h"
+#include "common/Waits.h"
+
 #include "TestPeer.h"
 
 #include <QElapsedTimer>
@@ -122,9 +125,9 @@ private slots:
 
 void TestPeerTest::serverListQuery()
 {
-    TestPeer peer(QStringLiteral("127.3.1.1"));
+    TestPeer peer(loopback::address(11));
     QVERIFY(peer.seedIpMgr({
-        {QStringLiteral("SERVER1"), QStringLiteral("127.3.1.1"), QStringLiteral("00-16-3E-00-00-01"),
+        {QStringLiteral("SERVER1"), loopback::address(11), QStringLiteral("00-16-3E-00-00-01"),
          QStringLiteral("255.255.255.0"), 1},
         {QStringLiteral("服务器'二"), QStringLiteral("192.168.1.10"), QStringLiteral("AA-BB-CC-DD-EE-FF"),
          QStringLiteral("255.255.0.0"), 0},
@@ -136,7 +139,7 @@ void TestPeerTest::serverListQuery()
     QCOMPARE(request.size(), 160);
 
     const QByteArray expected =
-        packet(0x102, u32(2) + u32(5) + text(QStringLiteral("SERVER1")) + u32(0x0101037Fu) +
+        packet(0x102, u32(2) + u32(5) + text(QStringLiteral("SERVER1")) + u32(loopback::value(11)) +
                           text(QStringLiteral("00-16-3E-00-00-01")) + u32(0x00FFFFFFu) + u32(1) +
                           text(QStringLiteral("服务器'二")) + u32(0x0A01A8C0u) +
                           text(QStringLiteral("AA-BB-CC-DD-EE-FF")) + u32(0x0000FFFFu) + u32(0));
@@ -177,7 +180,7 @@ void TestPeerTest::selectEncodesCells()
     QFETCH(int, columns);
     QFETCH(QList<QVariantList>, rows);
 
-    TestPeer peer(QStringLiteral("127.3.1.2"));
+    TestPeer peer(loopback::address(12));
     QString error;
     QVERIFY2(peer.exec(Service::Diskless,
                        QStringLiteral("create table [tMix] ([name] varchar(32), [num] integer, [flag] bool, "
@@ -195,7 +198,7 @@ void TestPeerTest::selectEncodesCells()
 
 void TestPeerTest::writeStatementsAnswerNoRows()
 {
-    TestPeer peer(QStringLiteral("127.3.1.3"));
+    TestPeer peer(loopback::address(13));
     QVERIFY(peer.exec(Service::GameManager, QStringLiteral("create table [tOption] ([name] text, [value] text)")));
     START(peer);
     RawClient client;
@@ -234,7 +237,7 @@ void TestPeerTest::sqlErrorAnswersStatusAndText()
     QFETCH(QByteArray, request);
     QFETCH(QString, message);
 
-    TestPeer peer(QStringLiteral("127.3.1.4"));
+    TestPeer peer(loopback::address(14));
     QVERIFY(peer.exec(Service::Diskless, QStringLiteral("create table [tLNPnp] ([id] integer)")));
     START(peer);
     RawClient client;
@@ -268,7 +271,7 @@ void TestPeerTest::keepaliveIsEchoed()
     QFETCH(int, kind);
     QFETCH(QByteArray, request);
 
-    TestPeer peer(QStringLiteral("127.3.1.5"));
+    TestPeer peer(loopback::address(15));
     START(peer);
     RawClient client;
     CONNECT(client, peer, Service(service), PortKind(kind));
@@ -310,7 +313,7 @@ void TestPeerTest::handlersAnswerMessages()
     QFETCH(QByteArray, request);
     QFETCH(QByteArray, expected);
 
-    TestPeer peer(QStringLiteral("127.3.1.6"));
+    TestPeer peer(loopback::address(16));
     START(peer);
     peer.setHandler(Service::Management, PortKind::Extern, 0x20, [](const Request &r) {
         QByteArray reversed;
@@ -380,7 +383,7 @@ void TestPeerTest::faultSwitches()
     QFETCH(Faults, faults);
     QFETCH(int, outcome);
 
-    TestPeer peer(QStringLiteral("127.3.1.7"));
+    TestPeer peer(loopback::address(17));
     START(peer);
     if (wholePeer)
         peer.setFaults(faults);
@@ -467,7 +470,7 @@ void TestPeerTest::faultSwitches()
 
 void TestPeerTest::faultCountAndPredicate()
 {
-    TestPeer peer(QStringLiteral("127.3.1.8"));
+    TestPeer peer(loopback::address(18));
     START(peer);
     const QByteArray sql = sqlPacket(QStringLiteral("select 1"));
     const QByteArray normal = rowsReply(1, {{1u}});
@@ -516,7 +519,7 @@ void TestPeerTest::badLengthIsRejected()
     QFETCH(quint32, length);
     QFETCH(quint32, cap);
 
-    PeerConfig config(QStringLiteral("127.3.1.9"));
+    PeerConfig config(loopback::address(19));
     if (cap)
         config.maxRequestLength = cap;
     TestPeer peer(config);
@@ -547,7 +550,7 @@ void TestPeerTest::badLengthIsRejected()
 
 void TestPeerTest::requestLogRecordsRequests()
 {
-    TestPeer peer(QStringLiteral("127.3.2.1"));
+    TestPeer peer(loopback::address(21));
     peer.setHandler(0x30, [](const Request &) { return Reply::message("ok"); });
     START(peer);
     const QDateTime before = QDateTime::currentDateTimeUtc();
@@ -564,7 +567,7 @@ void TestPeerTest::requestLogRecordsRequests()
     const QVector<Request> log = peer.requests();
     QCOMPARE(log.size(), 3);
     for (const Request &r : log) {
-        QCOMPARE(r.serverAddress, QStringLiteral("127.3.2.1"));
+        QCOMPARE(r.serverAddress, loopback::address(21));
         QVERIFY(r.time >= before);
         QVERIFY(!r.rejected);
     }
@@ -600,13 +603,13 @@ void TestPeerTest::requestLogRecordsRequests()
     QVERIFY(peer.requests().isEmpty());
     QVERIFY(!db.exchange(header(40, 0x101)).isEmpty());
     QCOMPARE(peer.requests().size(), 1);
-    QTRY_COMPARE(observed.load(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(observed.load(), 1, kLoadedWaitMs);
     peer.setObserver(nullptr);
 }
 
 void TestPeerTest::listeningCanBeRefusedAndResumed()
 {
-    TestPeer peer(QStringLiteral("127.3.2.2"));
+    TestPeer peer(loopback::address(22));
     QVERIFY(peer.exec(Service::Management, QStringLiteral("create table [t] ([v] integer); insert into [t] values (42)")));
     START(peer);
     const QByteArray keepalive = header(40, 0x101);
@@ -624,7 +627,7 @@ void TestPeerTest::listeningCanBeRefusedAndResumed()
     QCOMPARE(peer.openConnections(), 1);
     peer.dropConnections();
     QVERIFY(kept.waitClosed());
-    QTRY_COMPARE(peer.openConnections(), 0);
+    QTRY_COMPARE_WITH_TIMEOUT(peer.openConnections(), 0, kLoadedWaitMs);
 
     QVERIFY(peer.resumeListening());
     RawClient again;
@@ -641,7 +644,7 @@ void TestPeerTest::listeningCanBeRefusedAndResumed()
     CONNECT(back, peer, Service::GameManager, PortKind::Db);
 
     // Dropping one port's connections leaves the others.
-    QTRY_COMPARE(peer.openConnections(), 3);
+    QTRY_COMPARE_WITH_TIMEOUT(peer.openConnections(), 3, kLoadedWaitMs);
     peer.dropConnections(Service::GameManager, PortKind::Db);
     QVERIFY(back.waitClosed());
     QCOMPARE(again.exchange(keepalive).toHex(), keepalive.toHex());
@@ -658,8 +661,8 @@ void TestPeerTest::listeningCanBeRefusedAndResumed()
 
 void TestPeerTest::twoPeersShareDefaultPorts()
 {
-    TestPeer console(QStringLiteral("127.3.0.1"));
-    TestPeer second(QStringLiteral("127.3.0.2"));
+    TestPeer console(loopback::address(1));
+    TestPeer second(loopback::address(2));
     QVERIFY(console.seedIpMgr({{QStringLiteral("CONSOLE"), console.address(), QStringLiteral("m1")},
                                {QStringLiteral("SECOND"), second.address(), QStringLiteral("m2")}}));
     QVERIFY(second.exec(Service::Management, QStringLiteral("create table [tIpMgr] ([server] text, [ip] integer)")));
@@ -670,7 +673,7 @@ void TestPeerTest::twoPeersShareDefaultPorts()
         QCOMPARE(console.port(id.service, id.kind), defaultPort(id));
         QCOMPARE(second.port(id.service, id.kind), defaultPort(id));
     }
-    QCOMPARE(console.addressValue(), 0x0100037Fu);
+    QCOMPARE(console.addressValue(), loopback::value(1));
 
     const QByteArray count = sqlPacket(QStringLiteral("select count(*) from [tIpMgr]"));
     RawClient a;
@@ -685,7 +688,7 @@ void TestPeerTest::twoPeersShareDefaultPorts()
 
 void TestPeerTest::freePortsArePicked()
 {
-    PeerConfig config(QStringLiteral("127.3.2.3"));
+    PeerConfig config(loopback::address(23));
     config.setAllPorts(0);
     config.setPort(Service::Diskless, PortKind::Extern, 6000);
     TestPeer peer(config);
@@ -712,12 +715,13 @@ void TestPeerTest::freePortsArePicked()
 
 void TestPeerTest::startFailsOnTakenPort()
 {
-    TestPeer first(QStringLiteral("127.3.2.4"));
+    TestPeer first(loopback::address(24));
     START(first);
-    TestPeer second(QStringLiteral("127.3.2.4"));
+    TestPeer second(loopback::address(24));
     QString error;
     QVERIFY(!second.start(&error));
-    QVERIFY2(error.contains(QStringLiteral("127.3.2.4:8000")) && error.contains(QStringLiteral("vservice.externtport")),
+    QVERIFY2(error.contains(loopback::address(24) + QStringLiteral(":8000"))
+                 && error.contains(QStringLiteral("vservice.externtport")),
              qPrintable(error));
     QVERIFY(!second.isRunning());
 
@@ -751,7 +755,7 @@ void TestPeerTest::stopEndsBusyAndIdleConnections()
     QFETCH(QByteArray, sent);
     QFETCH(Faults, faults);
 
-    auto peer = std::make_unique<TestPeer>(QStringLiteral("127.3.2.5"));
+    auto peer = std::make_unique<TestPeer>(loopback::address(25));
     START(*peer);
     peer->setFaults(faults);
     RawClient clients[3];
@@ -759,7 +763,7 @@ void TestPeerTest::stopEndsBusyAndIdleConnections()
         CONNECT(c, *peer, Service::GameManager, PortKind::Extern);
         QVERIFY(sent.isEmpty() || c.send(sent));
     }
-    QTRY_COMPARE(peer->openConnections(), 3);
+    QTRY_COMPARE_WITH_TIMEOUT(peer->openConnections(), 3, kLoadedWaitMs);
     if (sent.size() >= 40 && sent.size() == int(le32(sent, 4)))
         QVERIFY(peer->waitForRequests(3));
 
@@ -770,7 +774,7 @@ void TestPeerTest::stopEndsBusyAndIdleConnections()
     for (RawClient &c : clients)
         QVERIFY(c.waitClosed());
     RawClient refused;
-    QVERIFY(!refused.connectTo(QStringLiteral("127.3.2.5"), 7000));
+    QVERIFY(!refused.connectTo(loopback::address(25), 7000));
     peer.reset();
 }
 

@@ -1,6 +1,8 @@
 // The peer's protobuf helpers: a handler reads the request's message and answers
 // with a message, as the login and statistics handlers of later tests do.
 
+#include "common/Loopback.h"
+
 #include "RawClient.h"
 
 #include "PeerMessages.h"
@@ -13,7 +15,7 @@
 using namespace testpeer;
 
 namespace {
-const QString kAddress = QStringLiteral("127.3.2.1");
+const QString kAddress = loopback::address(1);
 constexpr uint32_t kLogin = 0x0301; // any command: the peer routes by its handler table
 } // namespace
 

@@ -1,30 +1,26 @@
 #pragma once
 
-// A console server for the login tests: a test peer on one loopback address
-// with the cafe's tables, itself as the only listed server, the option
-// "userid", and a login handler whose answer the test chooses. Settings live in
-// a temporary executable folder and the update-server unit folder in a
-// temporary folder too. The test points the vault's key elsewhere itself, before
-// any data row protects a password.
+// A console server for the login tests: a cafe of one test peer (CafeFixture)
+// with the option "userid" and a login handler whose answer the test chooses.
+// Settings live in a temporary executable folder without config/ (the login
+// makes it), the update-server unit folder in a temporary folder too. The test
+// points the vault's key elsewhere itself, before any data row protects a
+// password. Header-only: a test that uses it links blshell, bltestpeer, blproto.
 
-#include "CafeTables.h"
-#include "TestPeer.h"
+#include "common/CafeFixture.h"
+#include "common/PooledLinks.h"
+
 #include "shell/platform/PasswordVault.h"
 
 #include "connection/ConfigFile.h"
-#include "connection/LockHolder.h"
-#include "connection/NetWorkImp.h"
-#include "connection/NetWorkMgr.h"
 #include "dataaccess/ClientInfoStore.h"
 #include "dataaccess/DbServiceManager.h"
 #include "dataaccess/DynamicManager.h"
-#include "platform/ExecutablePath.h"
 #include "platform/UpdateServerCheck.h"
 #include "vservice/vservice.pb.h"
 
 #include <QDir>
 #include <QFile>
-#include <QMutex>
 #include <QStringList>
 #include <QTemporaryDir>
 
@@ -45,61 +41,41 @@ public:
     ~LoginCafe() { tearDown(); }
 
     // Fast start-up of the pooled links; once per test program.
-    static void configureLinks()
-    {
-        ResolveSRWLockApi();
-        NetWorkMgr::SetTimingForTest(50, 3600000);
-        NetWorkImp::SetKeepaliveIntervalForTest(60000);
-    }
+    static void configureLinks() { PooledLinks::configure(); }
 
     bool setUp(QString *error)
     {
         tearDown();
-        m_dir = std::make_unique<QTemporaryDir>();
         m_private = std::make_unique<QTemporaryDir>();
-        if (!m_dir->isValid() || !m_private->isValid())
+        if (!m_private->isValid())
             return fail(error, QStringLiteral("no temporary folder"));
-        platform::setExecutableDirOverride(m_dir->path());
         QDir(m_private->path()).mkpath(QStringLiteral("units"));
         platform::setUpdateServerUnitFoldersForTest({m_private->filePath(QStringLiteral("units"))});
-
-        m_peer = std::make_unique<testpeer::TestPeer>(m_address);
-        if (!testpeer::cafe::createTables(*m_peer, error))
-            return false;
-        testpeer::IpMgrRow row;
-        row.server = QStringLiteral("srv1");
-        row.ip = m_address;
-        row.mac = QStringLiteral("00-16-3E-00-00-01");
-        if (!m_peer->seedIpMgr({row}, error))
-            return false;
-        const QString seed = QStringLiteral(
-            "insert into tServer values ('srv1', 0, 'Xeon', 'X99', 'I350', 1000, 32768, 'Windows Server 2016', 64, "
-            "'2.1.0', 1700000000);"
-            "insert into tOption values ('userid', 'cafe-7731');");
-        if (!m_peer->exec(testpeer::Service::Management, seed, error))
+        m_up = true;
+        if (!m_cafe.setUp({m_address}, error, CafeFixture::Settings::NoSettings))
             return false;
         setLoginAnswer(Answer::Value, 0);
-        return m_peer->start(error);
+        return peer().exec(testpeer::Service::Management,
+                           QStringLiteral("insert into tOption values ('userid', 'cafe-7731');"), error);
     }
 
     void tearDown()
     {
-        if (!m_dir)
+        if (!m_up)
             return;
         NetWorkMgr::Instance().ResetForTest();
         DynamicManager::instance()->resetForTest();
         DbServiceManager::instance()->resetForTest();
         ClientInfoStore::instance()->resetForTest();
-        m_peer.reset();
+        m_cafe.tearDown();
         platform::setUpdateServerUnitFoldersForTest({});
-        platform::setExecutableDirOverride(QString());
-        m_dir.reset();
         m_private.reset();
+        m_up = false;
     }
 
     void setLoginAnswer(Answer answer, int loginsuccess = 0)
     {
-        m_peer->setHandler(testpeer::Service::Management, testpeer::PortKind::Extern, kLoginCommand,
+        peer().setHandler(testpeer::Service::Management, testpeer::PortKind::Extern, kLoginCommand,
                            [answer, loginsuccess](const testpeer::Request &) {
                                if (answer == Answer::Silent)
                                    return testpeer::Reply::silent();
@@ -115,7 +91,7 @@ public:
     void acceptOnly(const QString &password)
     {
         const std::string expected = password.toStdString();
-        m_peer->setHandler(testpeer::Service::Management, testpeer::PortKind::Extern, kLoginCommand,
+        peer().setHandler(testpeer::Service::Management, testpeer::PortKind::Extern, kLoginCommand,
                            [expected](const testpeer::Request &request) {
                                vn_msg::vservice::com::loginaccount_req req;
                                req.ParseFromArray(request.message.constData(), request.message.size());
@@ -129,7 +105,7 @@ public:
     QStringList loginPasswords() const
     {
         QStringList passwords;
-        for (const testpeer::Request &r : m_peer->requests()) {
+        for (const testpeer::Request &r : peer().requests()) {
             if (r.command != kLoginCommand)
                 continue;
             vn_msg::vservice::com::loginaccount_req req;
@@ -163,9 +139,10 @@ public:
 
     static QString storedPassword() { return ReadConfigString(ConfigKey::Password, 4096, QString()); }
 
-    testpeer::TestPeer &peer() { return *m_peer; }
+    testpeer::TestPeer &peer() { return m_cafe.console(); }
+    const testpeer::TestPeer &peer() const { return m_cafe.console(); }
     QString address() const { return m_address; }
-    QString folder() const { return m_dir ? m_dir->path() : QString(); }
+    QString folder() const { return m_cafe.folder(); }
 
 private:
     static bool fail(QString *error, const QString &text)
@@ -176,7 +153,7 @@ private:
     }
 
     QString m_address;
-    std::unique_ptr<QTemporaryDir> m_dir;
+    bool m_up = false;
+    CafeFixture m_cafe;
     std::unique_ptr<QTemporaryDir> m_private;
-    std::unique_ptr<testpeer::TestPeer> m_peer;
 };

@@ -1,19 +1,17 @@
 #pragma once
 
-// A cafe of test peers on loopback addresses for the data-access tests: a
-// temporary executable folder whose config.ini names the first peer as the
-// console server, the cafe's tables on every peer, and tServer / tIpMgr on the
-// console listing every peer as a server srv1, srv2, ...
+// A cafe of test peers on loopback addresses: a temporary executable folder
+// whose config.ini names the first peer as the console server, the cafe's tables
+// on every peer, and tServer / tIpMgr on the console listing every peer as a
+// server srv1, srv2, ... Header-only: a test that uses it links bltestpeer and
+// blconnection.
+
+#include "common/TempSettings.h"
 
 #include "CafeTables.h"
 #include "TestPeer.h"
 
-#include "connection/ConfigFile.h"
-#include "platform/ExecutablePath.h"
-
-#include <QDir>
 #include <QStringList>
-#include <QTemporaryDir>
 
 #include <memory>
 #include <vector>
@@ -21,16 +19,21 @@
 class CafeFixture
 {
 public:
+    // ConsoleNamed: config/config.ini names the first peer. NoSettings: the
+    // folder has no config/ yet (the program under test writes its own).
+    enum class Settings { ConsoleNamed, NoSettings };
+
     ~CafeFixture() { tearDown(); }
 
-    bool setUp(const QStringList &addresses, QString *error)
+    bool setUp(const QStringList &addresses, QString *error, Settings settings = Settings::ConsoleNamed)
     {
         tearDown();
-        m_dir = std::make_unique<QTemporaryDir>();
-        if (!m_dir->isValid() || !QDir(m_dir->path()).mkpath(QStringLiteral("config")))
+        m_settings = std::make_unique<TempSettings>(settings == Settings::ConsoleNamed
+                                                        ? TempSettings::ConfigFolder::Made
+                                                        : TempSettings::ConfigFolder::Missing);
+        if (!m_settings->isValid())
             return fail(error, QStringLiteral("no temporary folder"));
-        platform::setExecutableDirOverride(m_dir->path());
-        if (!WriteConfigString(ConfigKey::ServerIp, addresses.value(0)))
+        if (settings == Settings::ConsoleNamed && !m_settings->setServerIp(addresses.value(0)))
             return fail(error, QStringLiteral("config.ini not written"));
         QVector<testpeer::IpMgrRow> rows;
         QString servers = QStringLiteral("begin;");
@@ -55,10 +58,7 @@ public:
     void tearDown()
     {
         m_peers.clear();
-        if (m_dir) {
-            platform::setExecutableDirOverride(QString());
-            m_dir.reset();
-        }
+        m_settings.reset();
     }
 
     // The servers go quiet; the settings folder stays for threads still reading it.
@@ -70,9 +70,10 @@ public:
 
     static QString serverName(int i) { return QStringLiteral("srv%1").arg(i + 1); }
     testpeer::TestPeer &console() { return *m_peers.front(); }
+    const testpeer::TestPeer &console() const { return *m_peers.front(); }
     testpeer::TestPeer &peer(int i) { return *m_peers.at(std::size_t(i)); }
     int size() const { return int(m_peers.size()); }
-    QString folder() const { return m_dir ? m_dir->path() : QString(); }
+    QString folder() const { return m_settings ? m_settings->path() : QString(); }
 
     // The SQL texts the peer received on a service's dbtport, in order.
     static QStringList statements(testpeer::TestPeer &peer, testpeer::Service service)
@@ -94,6 +95,6 @@ private:
         return false;
     }
 
-    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<TempSettings> m_settings;
     std::vector<std::unique_ptr<testpeer::TestPeer>> m_peers;
 };
