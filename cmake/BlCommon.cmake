@@ -7,10 +7,16 @@ target_compile_definitions(bl_common_cfg INTERFACE
   QT_DEPRECATED_WARNINGS
   QT_NO_FOREACH
   QT_NO_NARROWING_CONVERSIONS_IN_CONNECT)
+# CI builds with warnings as errors. Generated protobuf code does not take
+# these flags (it is built with -w).
+if(BL_WERROR)
+  target_compile_options(bl_common_cfg INTERFACE -Werror)
+endif()
 
 # Strict string handling: no implicit conversion between QString and 8-bit
-# text, and QStringBuilder for concatenations. Libraries opt in (STRICT below);
-# tests and tools may keep the casts.
+# text, and QStringBuilder for concatenations. Every library of the program
+# and the program itself opt in (STRICT below); tests, benchmarks, fuzz targets,
+# the test peer and the demo tools may keep the casts.
 add_library(bl_strict_cfg INTERFACE)
 target_compile_definitions(bl_strict_cfg INTERFACE
   QT_NO_CAST_FROM_ASCII

@@ -10,6 +10,9 @@
 QByteArray BuildSqlRequest(const QString &statement)
 {
     const int n = statement.size();
+    // QByteArray holds at most 2 GiB; a longer QString would overflow the length.
+    if (n > (0x7FFFFFFF - int(PacketHeader::kSize) - 6) / 2)
+        throw std::length_error("sql packet: statement too large");
     const int length = int(PacketHeader::kSize) + 4 + 2 * (n + 1);
     QByteArray packet(length, '\0');
     char *p = packet.data();
@@ -19,9 +22,7 @@ QByteArray BuildSqlRequest(const QString &statement)
     header.command = PacketHeader::kSqlCommand;
     header.writeTo(p);
     PutU32(p + 40, quint32(n));
-    const ushort *units = statement.utf16();
-    for (int i = 0; i < n; ++i)
-        qToLittleEndian(quint16(units[i]), p + 44 + 2 * i);
+    qToLittleEndian<quint16>(statement.utf16(), n, p + 44);
     // the terminator is already zero
     return packet;
 }

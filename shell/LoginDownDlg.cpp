@@ -2,11 +2,11 @@
 
 #include "LoginAttempt.h"
 #include "LoginStep.h"
-#include "Ui_LoginDownDlg.h"
 #include "connection/ConfigFile.h"
 #include "dataaccess/LoginResult.h"
 #include "platform/IPv4.h"
 #include "shell/platform/PasswordVault.h"
+#include "ui_LoginDownDlg.h"
 
 #include <QCheckBox>
 #include <QEventLoop>
@@ -75,7 +75,7 @@ void LoginDownDlg::CursorOverride::set(Qt::CursorShape shape)
 
 LoginDownDlg::LoginDownDlg(QWidget *parent)
     : FrameLessDialog(parent)
-    , m_form(std::make_unique<Ui_LoginDownDlg>())
+    , m_form(std::make_unique<Ui::LoginDownDlg>())
     , m_attempt(new LoginAttempt(this))
 {
     m_form->setupUi(this);
@@ -87,7 +87,7 @@ LoginDownDlg::~LoginDownDlg() = default;
 
 void LoginDownDlg::init()
 {
-    Ui_LoginDownDlg &ui = *m_form;
+    Ui::LoginDownDlg &ui = *m_form;
     setAttribute(Qt::WA_TranslucentBackground);
     setWindowIcon(QIcon(QStringLiteral(":/blassistant.ico")));
     // The title a second start of the program looks for.
@@ -228,7 +228,7 @@ void LoginDownDlg::onLoginDown()
     // Return in a box reaches here while the button is off.
     if (m_attempt->isRunning())
         return;
-    Ui_LoginDownDlg &ui = *m_form;
+    Ui::LoginDownDlg &ui = *m_form;
     ui.label_tip->clear();
     ui.label_tip->show();
 
@@ -262,7 +262,7 @@ void LoginDownDlg::onLoginDown()
 
 void LoginDownDlg::storeSettingsAfterLogin(const QString &address, const QString &password)
 {
-    Ui_LoginDownDlg &ui = *m_form;
+    Ui::LoginDownDlg &ui = *m_form;
     if (ui.checkBox_remember_pwd->isChecked()) {
         WriteConfigInt(ConfigKey::EnableRememberPwd, 1);
         loginstep::writeRememberedPassword(password, address);
@@ -298,7 +298,7 @@ void LoginDownDlg::keyPressEvent(QKeyEvent *event)
 {
     if (event->key() != Qt::Key_Return && event->key() != Qt::Key_Enter)
         return; // Escape included: nothing closes the dialog but its close button
-    Ui_LoginDownDlg &ui = *m_form;
+    Ui::LoginDownDlg &ui = *m_form;
     if (ui.btnlogin->hasFocus())
         ui.btnlogin->click();
     if (ui.btnClose->hasFocus())

@@ -6,7 +6,10 @@
 
 class LoginAttempt;
 class QRegularExpressionValidator;
-class Ui_LoginDownDlg;
+
+namespace Ui {
+class LoginDownDlg;
+}
 
 // The login dialog: the console server's address and the assistant's
 // password, "记住密码" and "自动登录", and a red tip line for every message.
@@ -33,7 +36,7 @@ public:
     // A login attempt runs (off the GUI thread).
     bool isLoginRunning() const;
 
-    Ui_LoginDownDlg *form() const { return m_form.get(); }
+    Ui::LoginDownDlg *form() const { return m_form.get(); }
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -70,7 +73,7 @@ private:
     void beginAttempt(const QString &password);
     void storeSettingsAfterLogin(const QString &address, const QString &password);
 
-    std::unique_ptr<Ui_LoginDownDlg> m_form;
+    std::unique_ptr<Ui::LoginDownDlg> m_form;
     QRegularExpressionValidator *m_addressValidator = nullptr; // child of the dialog
     CursorOverride m_cursor;
     bool m_loginPressed = false;

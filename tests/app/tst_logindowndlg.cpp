@@ -2,8 +2,8 @@
 // its keys, its two boxes, the address rule and the cursor it leaves behind.
 #include "BlResources.h"
 #include "shell/LoginDownDlg.h"
-#include "shell/Ui_LoginDownDlg.h"
 #include "shell/platform/PasswordVault.h"
+#include "ui_LoginDownDlg.h"
 
 #include "common/TempSettings.h"
 
@@ -80,7 +80,7 @@ void TestLoginDownDlg::init()
 void TestLoginDownDlg::form()
 {
     LoginDownDlg dialog;
-    Ui_LoginDownDlg &ui = *dialog.form();
+    Ui::LoginDownDlg &ui = *dialog.form();
     QCOMPARE(dialog.objectName(), QStringLiteral("LoginDownDlg"));
     QCOMPARE(dialog.windowTitle(), QStringLiteral("柏岭助手"));
     QCOMPARE(dialog.minimumSize(), QSize(682, 302));
@@ -119,7 +119,7 @@ void TestLoginDownDlg::tabOrder()
     LoginDownDlg dialog;
     dialog.show();
     QVERIFY(QTest::qWaitForWindowActive(&dialog));
-    const Ui_LoginDownDlg &ui = *dialog.form();
+    const Ui::LoginDownDlg &ui = *dialog.form();
     ui.lineEdit_addr->setFocus();
     QTRY_COMPARE(QApplication::focusWidget(), ui.lineEdit_addr);
     const QList<QWidget *> order = {ui.lineEdit_password, ui.checkBox_remember_pwd, ui.checkBox_autologin,
@@ -190,7 +190,7 @@ void TestLoginDownDlg::fieldsFromSettings()
     }
 
     LoginDownDlg dialog;
-    const Ui_LoginDownDlg &ui = *dialog.form();
+    const Ui::LoginDownDlg &ui = *dialog.form();
     QCOMPARE(ui.lineEdit_addr->text(), addressBox);
     QCOMPARE(ui.checkBox_autologin->isChecked(), autoBox);
     QCOMPARE(ui.checkBox_remember_pwd->isChecked(), rememberBox);

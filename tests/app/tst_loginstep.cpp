@@ -11,7 +11,7 @@
 #include "shell/LoginAttempt.h"
 #include "shell/LoginDownDlg.h"
 #include "shell/LoginStep.h"
-#include "shell/Ui_LoginDownDlg.h"
+#include "ui_LoginDownDlg.h"
 #include "widgets/VnMessageBox.h"
 
 #include "connection/NetWork.h"

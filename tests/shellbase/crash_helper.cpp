@@ -35,8 +35,12 @@ int crash(const std::string &kind, const char *secret)
         platform::setDebuggerCheckForTest([] { return true; });
     if (!platform::installCrashReport())
         return 3;
-    if (kind == "segv" || kind == "traced")
-        *reinterpret_cast<volatile int *>(static_cast<uintptr_t>(0x10)) = 1;
+    if (kind == "segv" || kind == "traced") {
+        // Read through a volatile pointer: the compiler cannot see the address,
+        // so the write stays a real fault (and no bounds warning in Release).
+        int *volatile target = reinterpret_cast<int *>(static_cast<uintptr_t>(0x10));
+        *target = 1;
+    }
     else if (kind == "abort")
         std::abort();
     else if (kind == "terminate")

@@ -11,7 +11,7 @@ namespace {
 
 QChar driveLetter(quint32 diskdriver)
 {
-    return QChar(static_cast<uchar>(diskdriver & 0xFF));
+    return QLatin1Char(static_cast<char>(diskdriver & 0xFF));
 }
 
 } // namespace
