@@ -10,8 +10,7 @@ class QWidget;
 
 // Pictures of every page for the demo: each page in turn is switched to through
 // its tool button (the hidden ad radar's too, clicked directly) and the window
-// is saved to <folder>/demo-<page>.png; then the first page shows again. The
-// pages are whatever the window holds, stand-ins or real ones.
+// is saved to <folder>/demo-<page>.png; then the first page shows again.
 class DemoShots : public QObject
 {
     Q_OBJECT

@@ -1,7 +1,6 @@
 #include "MainPages.h"
 
 #include "LoginStep.h"
-#include "PlaceholderPage.h"
 
 #include "gamedownload/page/SrcShowPage.h"
 #include "monitor/adradar/AdRadarPage.h"

@@ -12,6 +12,6 @@ struct MainPages
 };
 
 // Builds the pages with parent as their parent, game download first (its
-// construction starts the resource-centre refresh). The one place where the
-// real page classes take over from the stand-ins.
+// construction starts the resource-centre refresh). The one place that names
+// the page classes.
 MainPages createMainPages(QWidget *parent);

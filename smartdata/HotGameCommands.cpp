@@ -3,7 +3,7 @@
 #include "connection/CLogger.h"
 #include "gamedownload/data/SrcDataAccess.h"
 
-#include <QThread>
+#include "platform/ThreadName.h"
 
 namespace {
 
@@ -31,47 +31,77 @@ void logAll(const QStringList &failures)
 
 HotGameCommands::HotGameCommands(QObject *parent)
     : QObject(parent)
-    , m_thread(new QThread)
-    , m_worker(new QObject)
 {
-    m_thread->setObjectName(QStringLiteral("HotGameCommands"));
-    m_worker->moveToThread(m_thread);
-    connect(m_thread, &QThread::finished, m_worker, &QObject::deleteLater);
-    m_thread->start();
+    m_thread = std::thread([this] {
+        platform::setCurrentThreadName(QStringLiteral("HotGameCommands"));
+        workLoop();
+    });
 }
 
 HotGameCommands::~HotGameCommands()
 {
-    m_stop = true;
-    m_thread->quit();
-    m_thread->wait();
-    delete m_thread;
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        m_stop = true;
+        m_jobs.clear();
+    }
+    m_wake.notify_all();
+    m_thread.join();
 }
 
-// Calls run on the worker's thread in the order given; the results come back
+// Commands run on the worker's thread in the order given; the results come back
 // through the queued signal.
 void HotGameCommands::repair(const QVector<quint32> &gameIds)
 {
-    QMetaObject::invokeMethod(
-        m_worker,
-        [this, gameIds] {
-            const QStringList failures = sendRepair(gameIds);
-            logAll(failures);
-            emit finished(failures);
-        },
-        Qt::QueuedConnection);
+    enqueue([gameIds] { return sendRepair(gameIds); });
 }
 
 void HotGameCommands::setUpdate(const QVector<GameRecord> &games, bool autoupdate)
 {
-    QMetaObject::invokeMethod(
-        m_worker,
-        [this, games, autoupdate] {
-            const QStringList failures = sendUpdates(games, autoupdate, &m_stop);
-            logAll(failures);
-            emit finished(failures);
-        },
-        Qt::QueuedConnection);
+    enqueue([this, games, autoupdate] { return sendUpdates(games, autoupdate, &m_stop); });
+}
+
+void HotGameCommands::enqueue(std::function<QStringList()> job)
+{
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        m_jobs.push_back(std::move(job));
+    }
+    m_wake.notify_all();
+}
+
+void HotGameCommands::workLoop()
+{
+    for (;;) {
+        std::function<QStringList()> job;
+        {
+            std::unique_lock<std::mutex> lock(m_lock);
+            m_wake.wait(lock, [this] { return m_stop || !m_jobs.empty(); });
+            if (m_stop)
+                return;
+            job = std::move(m_jobs.front());
+            m_jobs.pop_front();
+        }
+        QStringList failures = job();
+        job = nullptr; // the command's copies go on this thread
+        logAll(failures);
+        {
+            std::lock_guard<std::mutex> lock(m_lock);
+            m_results.push_back(std::move(failures));
+        }
+        QMetaObject::invokeMethod(this, &HotGameCommands::deliver, Qt::QueuedConnection);
+    }
+}
+
+void HotGameCommands::deliver()
+{
+    std::deque<QStringList> results;
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        results.swap(m_results);
+    }
+    for (const QStringList &failures : results)
+        emit finished(failures);
 }
 
 QStringList HotGameCommands::sendRepair(const QVector<quint32> &gameIds)

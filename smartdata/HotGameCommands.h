@@ -7,8 +7,11 @@
 #include <QVector>
 
 #include <atomic>
-
-class QThread;
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <mutex>
+#include <thread>
 
 // The hot-game tab's two game commands, sent to the console server's game
 // manager on a thread of their own so that the GUI never waits on the network.
@@ -39,7 +42,17 @@ signals:
     void finished(const QStringList &failures);
 
 private:
-    QThread *m_thread;
-    QObject *m_worker; // lives on m_thread
+    void enqueue(std::function<QStringList()> job);
+    void workLoop();
+    // On this object's thread: hands each finished command's failures on.
+    void deliver();
+
+    // Commands and their results pass between the threads under m_lock alone,
+    // so that the thread checker sees every hand-over.
+    std::mutex m_lock;
+    std::condition_variable m_wake;
+    std::deque<std::function<QStringList()>> m_jobs;
+    std::deque<QStringList> m_results;
     std::atomic<bool> m_stop{false};
+    std::thread m_thread;
 };

@@ -15,8 +15,10 @@ void RequestLog::append(const Request &request)
 
 QVector<Request> RequestLog::all() const
 {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    return m_requests;
+    // A vector of its own: one sharing the log's block would be detached or
+    // grown in place by the peer's next append, a hand-over the thread checker
+    // cannot follow (Qt tests the share count with a relaxed load).
+    return matching({});
 }
 
 QVector<Request> RequestLog::matching(const RequestMatch &match) const

@@ -8,7 +8,6 @@
 #include "resources/BlResources.h"
 #include "shell/ConsoleHeartbeat.h"
 #include "shell/MainWindow.h"
-#include "shell/PlaceholderPage.h"
 #include "shell/WindowBorder.h"
 #include "widgets/VnMessageBox.h"
 
@@ -176,11 +175,7 @@ void TestMainWindow::formAndPageOrder()
         QWidget *page = stack->widget(i);
         QCOMPARE(page->objectName(), names[i]);
         QCOMPARE(page->parentWidget(), stack);
-        // The pages not built yet stand in under their titles.
-        if (auto *placeholder = qobject_cast<PlaceholderPage *>(page))
-            QCOMPARE(placeholder->title(), titles[i]);
-        else
-            QVERIFY(page->inherits(qPrintable(names[i])));
+        QVERIFY(page->inherits(qPrintable(names[i])));
         QVERIFY(page->findChild<QLabel *>(QStringLiteral("hintLable")));
     }
 
