@@ -5,17 +5,13 @@
 
 #include <QCoreApplication>
 #include <QFileInfo>
-#include <QHBoxLayout>
 #include <QLabel>
 
 AboutDlg::AboutDlg(QWidget *parent)
     : LTBox(parent)
 {
-    auto *layout = new QHBoxLayout(ui.body);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
     m_section = new AboutSection(ui.body);
-    layout->addWidget(m_section);
+    setBody(m_section);
     setTitle(QStringLiteral("关于"));
     ui.foot->hide();
     setBoxSize(360, 400);

@@ -1,5 +1,7 @@
 #include "LTBox.h"
 
+#include <QHBoxLayout>
+
 #include <QCheckBox>
 #include <QIcon>
 #include <QKeyEvent>
@@ -43,6 +45,14 @@ LTBox::~LTBox() = default;
 void LTBox::setTitle(const QString &text)
 {
     ui.title->setText(text);
+}
+
+void LTBox::setBody(QWidget *content)
+{
+    auto *layout = new QHBoxLayout(ui.body);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(content);
 }
 
 void LTBox::setBoxSize(int w, int h)

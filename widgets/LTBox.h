@@ -33,6 +33,8 @@ public slots:
     void onTitle_maxBtnClicked();
 
 protected:
+    // Puts a box's own content into the body, filling it edge to edge.
+    void setBody(QWidget *content);
     bool eventFilter(QObject *watched, QEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
 

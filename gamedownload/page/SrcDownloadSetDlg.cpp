@@ -8,7 +8,6 @@
 #include "gamedownload/data/SrcDataAccess.h"
 #include "widgets/VnMessageBox.h"
 
-#include <QHBoxLayout>
 
 namespace {
 
@@ -29,12 +28,9 @@ SrcDownloadSetDlg::SrcDownloadSetDlg(QWidget *parent)
     , m_form(std::make_unique<Ui_SrcDownloadSetSection>())
     , m_settings(defaultSettings())
 {
-    auto *layout = new QHBoxLayout(ui.body);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
     m_formWidget = new QWidget(ui.body);
     m_form->setupUi(m_formWidget);
-    layout->addWidget(m_formWidget);
+    setBody(m_formWidget);
     setTitle(QStringLiteral("下载设置"));
     // The form needs 252 x 246 inside the body.
     setBoxSize(300, 340);

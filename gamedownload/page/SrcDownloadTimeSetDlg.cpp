@@ -9,19 +9,15 @@
 #include "widgets/VnMessageBox.h"
 
 #include <QCursor>
-#include <QHBoxLayout>
 #include <QMenu>
 
 SrcDownloadTimeSetDlg::SrcDownloadTimeSetDlg(QWidget *parent)
     : LTBox(parent)
     , m_form(std::make_unique<Ui_SrcDownloadTimeSetSection>())
 {
-    auto *layout = new QHBoxLayout(ui.body);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
     m_formWidget = new QWidget(ui.body);
     m_form->setupUi(m_formWidget);
-    layout->addWidget(m_formWidget);
+    setBody(m_formWidget);
     setTitle(QStringLiteral("分时段限速"));
     setBoxSize(300, 400);
 

@@ -68,11 +68,13 @@ struct SentP2P
     quint32 disk = 0;
 };
 
-QVector<SentP2P> p2pRequests(testpeer::TestPeer &peer)
+// The games and disk of each task request of one kind the peer received.
+template<typename TaskRequest>
+QVector<SentP2P> taskRequests(testpeer::TestPeer &peer, quint32 command)
 {
     QVector<SentP2P> out;
-    for (const Request &r : peer.requests([](const Request &r) { return r.command == 0x1001; })) {
-        msg::P2P_ADD_DB_req req;
+    for (const Request &r : peer.requests([command](const Request &r) { return r.command == command; })) {
+        TaskRequest req;
         testpeer::readMessage(r, &req);
         SentP2P sent;
         for (const auto &db : req.vdb()) {
@@ -84,20 +86,14 @@ QVector<SentP2P> p2pRequests(testpeer::TestPeer &peer)
     return out;
 }
 
+QVector<SentP2P> p2pRequests(testpeer::TestPeer &peer)
+{
+    return taskRequests<msg::P2P_ADD_DB_req>(peer, 0x1001);
+}
+
 QVector<SentP2P> updateRequests(testpeer::TestPeer &peer)
 {
-    QVector<SentP2P> out;
-    for (const Request &r : peer.requests([](const Request &r) { return r.command == 0x2001; })) {
-        msg::UPDATE_ADD_DB_req req;
-        testpeer::readMessage(r, &req);
-        SentP2P sent;
-        for (const auto &db : req.vdb()) {
-            sent.gids.append(db.gid());
-            sent.disk = db.disk();
-        }
-        out.append(sent);
-    }
-    return out;
+    return taskRequests<msg::UPDATE_ADD_DB_req>(peer, 0x2001);
 }
 
 QSet<quint32> selectedIds(SrcShowPage &page)
