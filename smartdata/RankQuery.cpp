@@ -14,40 +14,40 @@ QString shownText(const QString &changed, const QString &current)
 
 namespace {
 
-// "i5-4590" → "i5", "4590"; other pieces give nothing.
-QStringList splitCoreModel(const QString &piece)
+// "i5-4590" → "i5", "4590"; other tokens give nothing.
+QStringList splitCoreModel(const QString &token)
 {
     static const char *const kPrefixes[] = {"i3-", "i5-", "i7-", "i9-"};
-    if (piece.size() <= 3)
+    if (token.size() <= 3)
         return {};
     for (const char *prefix : kPrefixes) {
-        if (piece.startsWith(QLatin1String(prefix)))
-            return {piece.left(2), piece.mid(3)};
+        if (token.startsWith(QLatin1String(prefix)))
+            return {token.left(2), token.mid(3)};
     }
     return {};
 }
 
-QStringList pieces(const QString &text)
+QStringList tokens(const QString &text)
 {
     QStringList result;
     const QStringList split = text.split(QLatin1Char(' '));
-    for (const QString &piece : split) {
-        const QString trimmed = piece.trimmed();
+    for (const QString &token : split) {
+        const QString trimmed = token.trimmed();
         if (!trimmed.isEmpty())
             result.append(trimmed);
     }
     return result;
 }
 
-QStringList intelParts(const QStringList &pieceList)
+QStringList intelParts(const QStringList &tokenList)
 {
     QStringList words;
-    for (const QString &piece : pieceList) {
-        const QStringList split = splitCoreModel(piece);
+    for (const QString &token : tokenList) {
+        const QStringList split = splitCoreModel(token);
         if (!split.isEmpty())
             words += split;
-        else if (!piece.contains(QLatin1String("GHz"), Qt::CaseInsensitive))
-            words.append(piece);
+        else if (!token.contains(QLatin1String("GHz"), Qt::CaseInsensitive))
+            words.append(token);
     }
     if (words.size() < 3)
         return {};
@@ -56,11 +56,11 @@ QStringList intelParts(const QStringList &pieceList)
     return words.mid(0, 4);
 }
 
-QStringList amdParts(const QStringList &pieceList)
+QStringList amdParts(const QStringList &tokenList)
 {
-    if (pieceList.isEmpty())
+    if (tokenList.isEmpty())
         return {};
-    QStringList parts = pieceList.mid(0, 4);
+    QStringList parts = tokenList.mid(0, 4);
     while (parts.size() < 4)
         parts.append(QString());
     return parts;
@@ -74,9 +74,9 @@ QStringList cpuParts(const QString &cpuText)
     for (const char *marker : {"(R)", "(TM)", "CPU", "@"})
         text.remove(QLatin1String(marker), Qt::CaseInsensitive);
     if (text.startsWith(QLatin1String("Intel")))
-        return intelParts(pieces(text));
+        return intelParts(tokens(text));
     if (text.startsWith(QLatin1String("AMD")))
-        return amdParts(pieces(text));
+        return amdParts(tokens(text));
     return {};
 }
 

@@ -18,7 +18,7 @@ namespace {
 const QHostAddress kHost(loopback::address(1));
 
 // A tiny HTTP peer: records each request, then answers it at once, in timed
-// pieces, or only when released.
+// chunks, or only when released.
 class HttpResponder : public QObject
 {
     Q_OBJECT
@@ -36,7 +36,7 @@ public:
     }
 
     QByteArray responseBody = QByteArrayLiteral("{\"code\":0}");
-    int pieces = 1;     // the body goes out in this many writes, 20 ms apart
+    int chunks = 1;     // the body goes out in this many writes, 20 ms apart
     bool hold = false;  // keep the request unanswered until release()
 
     QByteArray requestLine;
@@ -104,13 +104,13 @@ private:
     {
         socket->write("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nConnection: close\r\nContent-Length: "
                       + QByteArray::number(responseBody.size()) + "\r\n\r\n");
-        const int step = (responseBody.size() + pieces - 1) / pieces;
+        const int step = (responseBody.size() + chunks - 1) / chunks;
         QPointer<QTcpSocket> guard(socket);
-        for (int i = 0; i < pieces; ++i) {
-            const QByteArray piece = responseBody.mid(i * step, step);
-            QTimer::singleShot(20 * i, this, [guard, piece] {
+        for (int i = 0; i < chunks; ++i) {
+            const QByteArray chunk = responseBody.mid(i * step, step);
+            QTimer::singleShot(20 * i, this, [guard, chunk] {
                 if (guard)
-                    guard->write(piece);
+                    guard->write(chunk);
             });
         }
     }
@@ -166,19 +166,19 @@ private slots:
     void wholeReplyIsThereAtReturn_data()
     {
         QTest::addColumn<QByteArray>("responseBody");
-        QTest::addColumn<int>("pieces");
+        QTest::addColumn<int>("chunks");
 
         QTest::newRow("small") << QByteArray("{\"code\":0,\"data\":[]}") << 1;
-        QTest::newRow("large, in timed pieces") << QByteArray(256 * 1024, 'j') << 4;
+        QTest::newRow("large, in timed chunks") << QByteArray(256 * 1024, 'j') << 4;
     }
 
     void wholeReplyIsThereAtReturn()
     {
         QFETCH(QByteArray, responseBody);
-        QFETCH(int, pieces);
+        QFETCH(int, chunks);
         HttpResponder peer;
         peer.responseBody = responseBody;
-        peer.pieces = pieces;
+        peer.chunks = chunks;
         QVERIFY(peer.listen());
         BLHttpRequest http;
         std::unique_ptr<QNetworkReply> reply(http.post(peer.url(QStringLiteral("/netbar?")), "id=x"));

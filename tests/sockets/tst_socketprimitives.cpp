@@ -39,7 +39,7 @@ QByteArray packet(quint32 length)
     return p;
 }
 
-QByteArrayList pieces(const QByteArray &data, int size)
+QByteArrayList chunks(const QByteArray &data, int size)
 {
     QByteArrayList out;
     for (int i = 0; i < data.size(); i += size)
@@ -90,8 +90,8 @@ void TestSocketPrimitives::exchange_data()
 {
     QTest::addColumn<int>("capacity");
     QTest::addColumn<int>("idleSteps"); // -1: SendRecvPacket's own 10
-    QTest::addColumn<QByteArrayList>("replyPieces");
-    QTest::addColumn<int>("pauseSteps"); // before each piece after the first
+    QTest::addColumn<QByteArrayList>("replyChunks");
+    QTest::addColumn<int>("pauseSteps"); // before each chunk after the first
     QTest::addColumn<bool>("closeAfter");
     QTest::addColumn<int>("expected");
 
@@ -102,17 +102,17 @@ void TestSocketPrimitives::exchange_data()
     QTest::newRow("length one above capacity") << 55 << -1 << QByteArrayList{r56} << 0 << false << 8;
     QTest::newRow("length inside header") << 100 << -1 << QByteArrayList{header(39)} << 0 << false << 13;
     QTest::newRow("length of 8") << 100 << -1 << QByteArrayList{header(8)} << 0 << false << 13;
-    QTest::newRow("header in 2-byte pieces") << 100 << -1 << pieces(packet(44), 2) << 0 << false << 0;
+    QTest::newRow("header in 2-byte chunks") << 100 << -1 << chunks(packet(44), 2) << 0 << false << 0;
     QTest::newRow("6 bytes, pause, rest") << 100 << -1 << QByteArrayList{r56.left(6), r56.mid(6)} << 5
                                           << false << 0;
     QTest::newRow("pauses add up to less than the limit")
-        << 100 << -1 << pieces(r56, 14) << 2 << false << 0;
+        << 100 << -1 << chunks(r56, 14) << 2 << false << 0;
     // Each pause is short, but a reply gets ten steps in all: a peer that
     // trickles never holds an exchange (and a channel lock) for days.
     QTest::newRow("pauses add up beyond the limit")
-        << 100 << -1 << pieces(r56, 14) << 5 << false << 1460;
-    QTest::newRow("one byte a step") << 100 << -1 << pieces(r56, 1) << 1 << false << 1460;
-    QTest::newRow("ex 3, trickle beyond ten steps") << 100 << 3 << pieces(r56, 1) << 1 << false << 1460;
+        << 100 << -1 << chunks(r56, 14) << 5 << false << 1460;
+    QTest::newRow("one byte a step") << 100 << -1 << chunks(r56, 1) << 1 << false << 1460;
+    QTest::newRow("ex 3, trickle beyond ten steps") << 100 << 3 << chunks(r56, 1) << 1 << false << 1460;
     QTest::newRow("peer closes after request") << 100 << -1 << QByteArrayList{} << 0 << true << -1;
     QTest::newRow("peer closes mid-reply") << 100 << -1 << QByteArrayList{r56.left(20)} << 0 << true << -1;
     QTest::newRow("silent peer") << 100 << -1 << QByteArrayList{} << 0 << false << 1460;
@@ -130,7 +130,7 @@ void TestSocketPrimitives::exchange()
 {
     QFETCH(int, capacity);
     QFETCH(int, idleSteps);
-    QFETCH(QByteArrayList, replyPieces);
+    QFETCH(QByteArrayList, replyChunks);
     QFETCH(int, pauseSteps);
     QFETCH(bool, closeAfter);
     QFETCH(int, expected);
@@ -141,10 +141,10 @@ void TestSocketPrimitives::exchange()
     QByteArray seenRequest;
     FakePeer peer(ip, [&](int fd) {
         seenRequest = readExactly(fd, request.size());
-        for (int i = 0; i < replyPieces.size(); ++i) {
+        for (int i = 0; i < replyChunks.size(); ++i) {
             if (i > 0)
                 std::this_thread::sleep_for(std::chrono::milliseconds(pauseSteps > 0 ? pauseSteps * kStepMs : 5));
-            if (!writeAll(fd, replyPieces.at(i)))
+            if (!writeAll(fd, replyChunks.at(i)))
                 return;
         }
         if (!closeAfter)
@@ -165,7 +165,7 @@ void TestSocketPrimitives::exchange()
     QCOMPARE(r, expected);
     QCOMPARE(seenRequest, request);
     if (expected == 0) {
-        const QByteArray whole = replyPieces.join();
+        const QByteArray whole = replyChunks.join();
         QCOMPARE(reply.left(whole.size()), whole);
     }
 }

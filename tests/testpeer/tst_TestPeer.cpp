@@ -19,7 +19,7 @@ Q_DECLARE_METATYPE(testpeer::Faults)
 
 namespace {
 
-// Wire pieces written out here by hand, apart from the peer's own framing code.
+// Wire bytes written out here by hand, apart from the peer's own framing code.
 QByteArray u32(quint32 v)
 {
     QByteArray b(4, '\0');

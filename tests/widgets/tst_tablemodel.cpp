@@ -15,10 +15,10 @@ const ColumnMap kColumns = {{0, {"名称", Qt::AlignLeft, true, 80}},
                             {1, {"数量", Qt::AlignRight, true, 80}}};
 
 // "a:1 b:2" is two rows keyed a and b, with the key and the number as cells.
-QVector<SampleRow> rows(const QString &spec)
+QVector<SampleRow> rows(const QString &text)
 {
     QVector<SampleRow> out;
-    const QStringList parts = spec.split(' ', Qt::SkipEmptyParts);
+    const QStringList parts = text.split(' ', Qt::SkipEmptyParts);
     for (const QString &part : parts) {
         const QStringList kv = part.split(':');
         out.append({kv.at(0), {kv.at(0), kv.value(1)}, {}});
