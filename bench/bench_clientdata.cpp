@@ -73,23 +73,13 @@ bool startCafe(QString *error)
     QDir(c.dir.path()).mkpath(QStringLiteral("config"));
     platform::setExecutableDirOverride(c.dir.path());
     WriteConfigString(ConfigKey::ServerIp, kAddresses[0]);
-    QVector<testpeer::IpMgrRow> rows;
-    QString servers;
     for (int i = 0; i < kAddresses.size(); ++i) {
         c.peers.push_back(std::make_unique<testpeer::TestPeer>(kAddresses[i]));
         if (!testpeer::cafe::createTables(*c.peers.back(), error) || !c.peers.back()->start(error))
             return false;
-        testpeer::IpMgrRow row;
-        row.server = QStringLiteral("srv%1").arg(i + 1);
-        row.ip = kAddresses[i];
-        row.mac = QStringLiteral("00-16-3E-00-00-0%1").arg(i + 1);
-        rows.append(row);
-        servers += QStringLiteral("insert into tServer values ('srv%1', 0, 'Xeon', 'X99', 'I350', 1000, 32768, "
-                                  "'Windows Server 2016', 64, '2.1.0', 1700000000);")
-                       .arg(i + 1);
     }
     testpeer::TestPeer &console = *c.peers.front();
-    if (!console.seedIpMgr(rows, error) || !console.exec(testpeer::Service::Management, servers, error))
+    if (!benchlinks::seedServerList(console, kAddresses, error))
         return false;
     return benchlinks::start(error, true);
 }

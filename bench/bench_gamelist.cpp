@@ -142,8 +142,6 @@ bool startCafe(QString *error)
     WriteConfigString(ConfigKey::ServerIp, kAddresses[0]);
     c.blob = makeList(kGames);
     const QVector<QVariantList> rows = localRows();
-    QVector<testpeer::IpMgrRow> ipRows;
-    QString servers;
     for (int i = 0; i < kAddresses.size(); ++i) {
         c.peers.push_back(std::make_unique<testpeer::TestPeer>(kAddresses[i]));
         testpeer::TestPeer &peer = *c.peers.back();
@@ -167,19 +165,10 @@ bool startCafe(QString *error)
         if (!testpeer::cafe::addDiskRows(*c.peers.front(), QStringLiteral("srv%1").arg(i + 1), disks, error)
             || !peer.start(error))
             return false;
-        testpeer::IpMgrRow row;
-        row.server = QStringLiteral("srv%1").arg(i + 1);
-        row.ip = kAddresses[i];
-        row.mac = QStringLiteral("00-16-3E-00-00-0%1").arg(i + 1);
-        ipRows.append(row);
-        servers +=
-            QStringLiteral("insert into tServer values ('srv%1', 0, 'Xeon', 'X99', 'I350', 1000, 32768, "
-                           "'Windows Server 2016', 64, '2.1.0', 1700000000);")
-                .arg(i + 1);
     }
     testpeer::TestPeer &console = *c.peers.front();
     c.list = std::make_unique<testpeer::gamemgr::GameListServer>(console);
-    if (!console.seedIpMgr(ipRows, error) || !console.exec(testpeer::Service::Management, servers, error))
+    if (!benchlinks::seedServerList(console, kAddresses, error))
         return false;
     return benchlinks::start(error, false);
 }

@@ -80,15 +80,7 @@ bool startCafe(QString *error)
     testpeer::TestPeer &console = *c.console;
     if (!testpeer::cafe::createTables(console, error) || !console.start(error))
         return false;
-    testpeer::IpMgrRow row;
-    row.server = QStringLiteral("srv1");
-    row.ip = kConsole;
-    row.mac = QStringLiteral("00-16-3E-00-00-01");
-    if (!console.seedIpMgr({row}, error)
-        || !console.exec(testpeer::Service::Management,
-                         QStringLiteral("insert into tServer values ('srv1', 0, 'Xeon', 'X99', 'I350', 1000, 32768, "
-                                        "'Windows Server 2016', 64, '2.1.0', 1700000000)"),
-                         error))
+    if (!benchlinks::seedServerList(console, {kConsole}, error))
         return false;
 
     const quint32 now = quint32(QDateTime::currentSecsSinceEpoch());

@@ -59,20 +59,10 @@ bool startCafe(QString *error)
     QDir(settingsDir().path()).mkpath(QStringLiteral("config"));
     platform::setExecutableDirOverride(settingsDir().path());
     WriteConfigString(ConfigKey::ServerIp, kAddresses[0]);
-    QVector<testpeer::IpMgrRow> rows;
-    QString servers;
     for (int i = 0; i < kAddresses.size(); ++i) {
         peers().push_back(std::make_unique<testpeer::TestPeer>(kAddresses[i]));
         if (!testpeer::cafe::createTables(*peers().back(), error) || !peers().back()->start(error))
             return false;
-        testpeer::IpMgrRow row;
-        row.server = QStringLiteral("srv%1").arg(i + 1);
-        row.ip = kAddresses[i];
-        row.mac = QStringLiteral("00-16-3E-00-00-0%1").arg(i + 1);
-        rows.append(row);
-        servers += QStringLiteral("insert into tServer values ('srv%1', 0, 'Xeon', 'X99', 'I350', 1000, 32768, "
-                                  "'Windows Server 2016', 64, '2.1.0', 1700000000);")
-                       .arg(i + 1);
         testpeer::cafe::serveStatistics(*peers().back(), 5000, {});
         testpeer::cafe::serveOnlineMachines(*peers().back(), {});
     }
@@ -80,7 +70,7 @@ bool startCafe(QString *error)
     QVector<QVariantList> clients;
     for (int i = 0; i < 300; ++i)
         clients.append(testpeer::cafe::clientRow(QStringLiteral("PC%1").arg(i, 4, 10, QLatin1Char('0')), 1700000000));
-    if (!console.seedIpMgr(rows, error) || !console.exec(testpeer::Service::Management, servers, error)
+    if (!benchlinks::seedServerList(console, kAddresses, error)
         || !testpeer::cafe::addClients(console, clients, error))
         return false;
     NetWorkMgr::SetTimingForTest(200, 3600000);

@@ -7,6 +7,7 @@
 #include "smartdata/HotGameRanking.h"
 
 #include "CafeTables.h"
+#include "BenchLinks.h"
 #include "RatioReport.h"
 #include "TestPeer.h"
 
@@ -67,15 +68,7 @@ bool startCafe(int machines, QString *error)
     c.console = std::make_unique<testpeer::TestPeer>(kConsole);
     if (!testpeer::cafe::createTables(*c.console, error) || !c.console->start(error))
         return false;
-    testpeer::IpMgrRow row;
-    row.server = QStringLiteral("srv1");
-    row.ip = kConsole;
-    row.mac = QStringLiteral("00-16-3E-00-00-01");
-    if (!c.console->seedIpMgr({row}, error) ||
-        !c.console->exec(testpeer::Service::Management,
-                         QStringLiteral("insert into tServer values ('srv1', 0, 'Xeon', 'X99', 'I350', 1000, 32768, "
-                                        "'Windows Server 2016', 64, '2.1.0', 1700000000);"),
-                         error))
+    if (!benchlinks::seedServerList(*c.console, {kConsole}, error))
         return false;
     QVector<QVariantList> hardware;
     QVector<QVariantList> changes;
