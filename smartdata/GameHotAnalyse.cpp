@@ -130,29 +130,28 @@ void GameHotAnalyse::reload(const Snapshot &snapshot)
     ui->hintLable->setVisible(!any);
 }
 
-void GameHotAnalyse::slotSelectionChanged(const QItemSelection &, const QItemSelection &)
+QVector<quint32> GameHotAnalyse::idsOfSelectedRows() const
 {
-    m_selectedIds.clear();
+    QVector<quint32> ids;
     const QModelIndexList rows = ui->table->selectionModel()->selectedRows();
     for (const QModelIndex &row : rows) {
         const quint32 id = m_model->gameId(row.row());
         if (id != 0)
-            m_selectedIds.append(id);
+            ids.append(id);
     }
+    return ids;
+}
+
+void GameHotAnalyse::slotSelectionChanged(const QItemSelection &, const QItemSelection &)
+{
+    m_selectedIds = idsOfSelectedRows();
 }
 
 void GameHotAnalyse::modelRefreshSelect()
 {
     // Rows keep their places over a refill while the games move between them:
     // the selection follows the games unless the selected rows hold them still.
-    QItemSelectionModel *selectionModel = ui->table->selectionModel();
-    QVector<quint32> shown;
-    for (const QModelIndex &row : selectionModel->selectedRows()) {
-        const quint32 id = m_model->gameId(row.row());
-        if (id != 0)
-            shown.append(id);
-    }
-    if (sorted(shown) == sorted(m_selectedIds))
+    if (sorted(idsOfSelectedRows()) == sorted(m_selectedIds))
         return;
     const QMap<quint32, int> rows = m_model->rowIndex();
     QItemSelection selection;
@@ -161,7 +160,7 @@ void GameHotAnalyse::modelRefreshSelect()
         if (found != rows.constEnd())
             selection.select(m_model->index(*found, 0), m_model->index(*found, 0));
     }
-    selectionModel->select(selection, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    ui->table->selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
 }
 
 bool GameHotAnalyse::prepareContextMenu()

@@ -83,6 +83,8 @@ protected:
 
 private:
     void buildContextMenu();
+    // The game ids of the table's selected rows, in the selection's order.
+    QVector<quint32> idsOfSelectedRows() const;
     GameMap records() const;
 
     Ui::GameHotAnalyse *ui;
