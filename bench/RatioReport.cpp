@@ -66,7 +66,7 @@ void RatioReport::Finalize()
             std::fprintf(out, "  %-58s %6.2f%s  (target <= %.2f%s: %s)\n", ratio.label.c_str(), value, unit,
                          ratio.target, unit, value <= ratio.target ? "met" : "NOT met");
         } else {
-            std::fprintf(out, "  %-58s %6.2f%s\n", ratio.label.c_str(), value, unit);
+            std::fprintf(out, "  %-58s %6.2f%s  (no target)\n", ratio.label.c_str(), value, unit);
         }
     }
     std::fflush(out);

@@ -289,7 +289,8 @@ int main(int argc, char **argv)
     std::vector<RatioReport::Ratio> ratios;
     for (const char *machines : {"300", "1000", "2000"}) {
         const std::string name = std::string("BM_ClientDataPass/") + machines + "/real_time";
-        ratios.push_back({std::string("pass / as many bare round trips, ") + machines + " machines", name, "", "ratio", 2});
+        // The peer's SQLite dominates the pass: this one is for reading only.
+        ratios.push_back({std::string("pass / as many bare round trips, ") + machines + " machines", name, "", "ratio"});
         ratios.push_back({std::string("pass / its own requests replayed raw, ") + machines + " machines", name, "",
                           "ratio_replay", 2});
     }

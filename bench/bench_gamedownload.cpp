@@ -1,9 +1,12 @@
 // The game-download page with 20 000 games, offscreen: a search keystroke
 // through to the updated model, a header-click sort, painting the visible
-// rows, and a refresh that keeps a selection of 1000 rows.
+// rows, and a refresh that keeps a selection of 1000 rows. Each is a stretch
+// of work on the GUI thread: the stall goal (30 ms) is its target, a frame
+// (16 ms) the painting's.
 #include "gamedownload/data/SrcMgr.h"
 #include "gamedownload/page/CShowPageModel.h"
 #include "gamedownload/page/SrcShowPage.h"
+#include "RatioReport.h"
 #include "resources/BlResources.h"
 #include "widgets/VnAbstractTableView.h"
 
@@ -169,9 +172,15 @@ int main(int argc, char **argv)
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     initBlResources();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    using Time = RatioReport::Ratio::Time;
+    const int code = RatioReport::runAll(
+        argc, argv,
+        {
+            {"search keystroke, 20 000 games", "BM_FilterKeystroke/real_time", "", "", 30, Time::RealMs},
+            {"header-click sort, 20 000 rows", "BM_HeaderSort/real_time", "", "", 30, Time::RealMs},
+            {"painting the visible rows", "BM_PaintVisibleRows/real_time", "", "", 16, Time::RealMs},
+            {"refresh keeping 1000 selected rows", "BM_RefreshKeepsSelection/real_time", "", "", 30, Time::RealMs},
+        });
     g_page.reset();
-    return 0;
+    return code;
 }

@@ -1,6 +1,7 @@
 // The assistant's entry: crash report, single instance, application, login
 // step, main window, and the orderly end when the event loop returns.
 #include "AppWiring.h"
+#include "BenchProbe.h"
 #include "DemoShots.h"
 #include "LoginStep.h"
 #include "MainWindow.h"
@@ -49,6 +50,7 @@ int runAssistant(QApplication &app, SingleInstance &instance)
         MainWindow window(nullptr, appMainWindowServices());
         window.show();
         DemoShots::startFromEnvironment(&window); // the demo's pictures of the pages
+        BenchProbe::startFromEnvironment(&window); // the scale benchmark's figures
         app.exec();
     } // the window's end stops the heartbeat and pauses the client-data worker
 

@@ -18,9 +18,13 @@ struct DemoCafe
     static constexpr int kDefaultMachines = 150;
     // 192.168.10.11 on, 240 machines per /24: up to 192.168.254.250.
     static constexpr int kMaxMachines = 245 * 240;
+    // Games of the central list.
+    static constexpr int kDefaultGames = 1200;
+    static constexpr int kMaxGames = 50000;
 
     QVector<testpeer::TestPeer *> peers;
     int machines = kDefaultMachines;
+    int games = kDefaultGames;
     qint64 now = 0; // seconds since the epoch
 
     testpeer::TestPeer &console() const { return *peers.front(); }

@@ -138,11 +138,19 @@ QString demoPassword()
     return QStringLiteral("demo1234");
 }
 
-bool seedDemoData(const QVector<TestPeer *> &peers, int machines, QString *error)
+bool seedDemoData(const QVector<TestPeer *> &peers, int machines, int games, QString *error)
 {
     if (machines < 1 || machines > DemoCafe::kMaxMachines) {
         if (error)
             *error = QStringLiteral("%1 machines: the demo cafe holds 1 to %2").arg(machines).arg(DemoCafe::kMaxMachines);
+        return false;
+    }
+    if (games < DemoCafe::kDefaultGames || games > DemoCafe::kMaxGames) {
+        if (error)
+            *error = QStringLiteral("%1 games: the demo cafe lists %2 to %3")
+                         .arg(games)
+                         .arg(DemoCafe::kDefaultGames)
+                         .arg(DemoCafe::kMaxGames);
         return false;
     }
     if (peers.isEmpty())
@@ -154,6 +162,7 @@ bool seedDemoData(const QVector<TestPeer *> &peers, int machines, QString *error
     DemoCafe demo;
     demo.peers = peers;
     demo.machines = machines;
+    demo.games = games;
     demo.now = QDateTime::currentSecsSinceEpoch();
 
     using Step = bool (*)(const DemoCafe &, QString *);
@@ -165,7 +174,7 @@ bool seedDemoData(const QVector<TestPeer *> &peers, int machines, QString *error
         demodata::seedDiskless,
         [](const DemoCafe &d, QString *e) { return seedDemoAdRadar(d.console(), d.now, e); },
         // The resource centre, the servers' disks among it (DemoGames.h).
-        [](const DemoCafe &d, QString *e) { return seedDemoGames(d.peers, e); },
+        [](const DemoCafe &d, QString *e) { return seedDemoGames(d.peers, d.games, e); },
     };
     for (Step step : tables) {
         if (!step(demo, error))
@@ -182,6 +191,11 @@ bool seedDemoData(const QVector<TestPeer *> &peers, int machines, QString *error
         serve(demo);
     serveDemoLogin(demo.console(), demoPassword());
     return true;
+}
+
+bool seedDemoData(const QVector<TestPeer *> &peers, int machines, QString *error)
+{
+    return seedDemoData(peers, machines, DemoCafe::kDefaultGames, error);
 }
 
 bool seedDemoData(const QVector<TestPeer *> &peers, QString *error)

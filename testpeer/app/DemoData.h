@@ -21,7 +21,8 @@ QString demoPassword();
 // the program (login on the console, its share of the machines online, its
 // disks, the image list). Handlers are set too, so call it before the peers
 // start. False (and *error) when a statement failed or the number of machines
-// is out of range.
+// or games is out of range.
+bool seedDemoData(const QVector<testpeer::TestPeer *> &peers, int machines, int games, QString *error);
 bool seedDemoData(const QVector<testpeer::TestPeer *> &peers, int machines, QString *error);
 bool seedDemoData(const QVector<testpeer::TestPeer *> &peers, QString *error);
 

@@ -27,7 +27,7 @@ struct CategoryPlan
     const char *suffixes;
 };
 
-// 1200 games in all.
+// 1200 games in all; other sizes scale every category alike.
 const CategoryPlan kPlans[] = {
     {77, "网络游戏", true, 360, 2048, 61440,
      "天涯 剑侠 梦幻 逆水 龙腾 星辰 传奇 魔域 仙侠 神武 风云 江湖 三国 西游 战神 幻想 征途 问道 大话 九阴 "
@@ -59,8 +59,8 @@ QStringList words(const char *text)
 }
 
 // Every name of the category's pools once, in a shuffled order, with editions
-// where the pools run short.
-QStringList namesFor(const CategoryPlan &plan, QRandomGenerator &random, QSet<QString> &taken)
+// where the pools run short, then numbered ones.
+QStringList namesFor(const CategoryPlan &plan, int wanted, QRandomGenerator &random, QSet<QString> &taken)
 {
     const QStringList prefixes = words(plan.prefixes);
     const QStringList suffixes = words(plan.suffixes);
@@ -71,10 +71,13 @@ QStringList namesFor(const CategoryPlan &plan, QRandomGenerator &random, QSet<QS
     }
     std::shuffle(combos.begin(), combos.end(), random);
     QStringList names;
-    for (const char *edition : kEditions) {
+    const int editions = int(sizeof(kEditions) / sizeof(kEditions[0]));
+    for (int round = 0;; ++round) {
+        const QString edition = round < editions ? QString::fromUtf8(kEditions[round])
+                                                 : QStringLiteral(" %1").arg(round - editions + 4);
         for (const QString &combo : qAsConst(combos)) {
-            const QString name = combo + QString::fromUtf8(edition);
-            if (names.size() == plan.games)
+            const QString name = combo + edition;
+            if (names.size() == wanted)
                 return names;
             if (!taken.contains(name)) {
                 taken.insert(name);
@@ -82,7 +85,6 @@ QStringList namesFor(const CategoryPlan &plan, QRandomGenerator &random, QSet<QS
             }
         }
     }
-    return names;
 }
 
 } // namespace
@@ -95,14 +97,14 @@ QVector<DemoCategory> demoCategories()
     return categories;
 }
 
-QVector<DemoGame> demoGames(qint64 now)
+QVector<DemoGame> demoGames(qint64 now, int count)
 {
     QRandomGenerator random(20240607);
     QSet<QString> taken;
     QVector<DemoGame> games;
     std::uint32_t gid = 20001;
     for (const CategoryPlan &plan : kPlans) {
-        for (const QString &name : namesFor(plan, random, taken)) {
+        for (const QString &name : namesFor(plan, int(qint64(plan.games) * count / 1200), random, taken)) {
             DemoGame g;
             g.gid = gid;
             gid += 1 + random.bounded(3u);

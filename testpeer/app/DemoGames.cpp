@@ -98,13 +98,13 @@ P2PTask p2pTask(const DemoGame &g, const QVector<DemoCategory> &categories, quin
 
 } // namespace
 
-bool seedDemoGames(const QVector<TestPeer *> &peers, QString *error)
+bool seedDemoGames(const QVector<TestPeer *> &peers, int count, QString *error)
 {
     if (peers.isEmpty())
         return true;
     const qint64 now = QDateTime::currentSecsSinceEpoch();
     const QVector<DemoCategory> categories = demoCategories();
-    const QVector<DemoGame> games = demoGames(now);
+    const QVector<DemoGame> games = demoGames(now, count);
     TestPeer &console = *peers[0];
 
     gamemgr::GameListServer list(console);

@@ -31,11 +31,11 @@ struct DemoCategory
     bool shown = true;
 };
 
-// The demo cafe's central list: about 1200 games in 8 categories (77 and 78
-// among them), some withdrawn, several above 4 GiB, with made-up Chinese names;
-// the same every time for the same `now`.
+// The demo cafe's central list: about `count` games (1200 by default) in 8
+// categories (77 and 78 among them), some withdrawn, several above 4 GiB, with
+// made-up Chinese names; the same every time for the same `now` and count.
 QVector<DemoCategory> demoCategories();
-QVector<DemoGame> demoGames(qint64 now);
+QVector<DemoGame> demoGames(qint64 now, int count = 1200);
 // The list as the game manager hands it out (a serialized pl_msg).
 QByteArray demoGameListBlob(const QVector<DemoCategory> &categories, const QVector<DemoGame> &games);
 
@@ -43,5 +43,6 @@ QByteArray demoGameListBlob(const QVector<DemoCategory> &categories, const QVect
 // the central list for the game-list transfer, the game manager's tables on
 // every server (the console's downloaded and custom games, the other servers'
 // copies), a P2P queue in several stages, update queues, download and game
-// disks, and the download settings. Call before the peers start.
-bool seedDemoGames(const QVector<testpeer::TestPeer *> &peers, QString *error);
+// disks, and the download settings. `games`: the central list's size (demoGames).
+// Call before the peers start.
+bool seedDemoGames(const QVector<testpeer::TestPeer *> &peers, int games, QString *error);

@@ -94,6 +94,11 @@ int main(int argc, char *argv[])
                           .arg(DemoCafe::kDefaultMachines)
                           .arg(DemoCafe::kMaxMachines),
                       QStringLiteral("n")});
+    parser.addOption({QStringLiteral("games"),
+                      QStringLiteral("Games of the demo cafe's central list (default %1, %1 to %2).")
+                          .arg(DemoCafe::kDefaultGames)
+                          .arg(DemoCafe::kMaxGames),
+                      QStringLiteral("n")});
     parser.addOption({QStringLiteral("quiet"), QStringLiteral("Do not print requests.")});
     parser.addOption({QStringLiteral("web"),
                       QStringLiteral("Serve the web statistics and rank services (/netbar?, /rank?) on ip:port."),
@@ -154,9 +159,20 @@ int main(int argc, char *argv[])
             return 2;
         }
     }
+    int games = DemoCafe::kDefaultGames;
+    if (parser.isSet(QStringLiteral("games"))) {
+        bool ok = false;
+        games = parser.value(QStringLiteral("games")).toInt(&ok);
+        if (!ok || games < DemoCafe::kDefaultGames || games > DemoCafe::kMaxGames
+            || !parser.isSet(QStringLiteral("demo"))) {
+            err() << "bad --games " << parser.value(QStringLiteral("games")) << ": expected "
+                  << DemoCafe::kDefaultGames << " to " << DemoCafe::kMaxGames << ", with --demo" << Qt::endl;
+            return 2;
+        }
+    }
     if (parser.isSet(QStringLiteral("demo"))) {
         QString error;
-        if (!seedDemoData(peerList, machines, &error)) {
+        if (!seedDemoData(peerList, machines, games, &error)) {
             err() << "demo data failed: " << error << Qt::endl;
             return 2;
         }

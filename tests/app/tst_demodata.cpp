@@ -116,6 +116,8 @@ void TestDemoData::machines()
     QVERIFY(!seedDemoData({&unused}, 0, &error));
     QVERIFY(!seedDemoData({&unused}, DemoCafe::kMaxMachines + 1, &error));
     QVERIFY(error.contains(QString::number(DemoCafe::kMaxMachines)));
+    QVERIFY(!seedDemoData({&unused}, 1, DemoCafe::kMaxGames + 1, &error));
+    QVERIFY(error.contains(QString::number(DemoCafe::kMaxGames)));
 }
 
 void TestDemoData::messageAnswers()

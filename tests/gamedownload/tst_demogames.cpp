@@ -44,6 +44,7 @@ class TestDemoGames : public QObject
 private slots:
     void initTestCase();
     void cleanupTestCase();
+    void theList_data();
     void theList();
     void resourceCentre();
     void settings();
@@ -88,11 +89,19 @@ void TestDemoGames::cleanupTestCase()
     platform::setExecutableDirOverride(QString());
 }
 
+void TestDemoGames::theList_data()
+{
+    QTest::addColumn<int>("count");
+    QTest::newRow("default") << 1200;
+    QTest::newRow("large cafe") << 20000; // names past every edition of the pools
+}
+
 void TestDemoGames::theList()
 {
+    QFETCH(int, count);
     const qint64 now = QDateTime::currentSecsSinceEpoch();
-    const QVector<DemoGame> games = demoGames(now);
-    QVERIFY(games.size() >= 1150 && games.size() <= 1250);
+    const QVector<DemoGame> games = demoGames(now, count);
+    QVERIFY(games.size() >= count * 96 / 100 && games.size() <= count * 104 / 100);
     QSet<quint32> ids;
     QSet<QString> names;
     int withdrawn = 0;
