@@ -71,6 +71,10 @@ int main(int argc, char *argv[])
     if (claim == SingleInstance::Claim::NoLock)
         return SingleInstance::kExitNoLock;
 
+    // Nothing here draws with OpenGL, yet the X11 platform would load the GL
+    // drivers (some 50 MB resident) for its integration. A user's own choice stands.
+    if (!qEnvironmentVariableIsSet("QT_XCB_GL_INTEGRATION"))
+        qputenv("QT_XCB_GL_INTEGRATION", "none");
     QApplication::setAttribute(Qt::AA_EnableHighDpiScaling);
     QApplication app(argc, argv);
     initBlResources();
