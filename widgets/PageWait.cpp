@@ -17,13 +17,27 @@ PageWait::PageWait(QWidget *parent)
     // A missing animation leaves the label empty.
     m_movie = std::make_unique<QMovie>(QStringLiteral(":/doc/images/doc/wait.gif"));
     m_label->setMovie(m_movie.get());
-    m_movie->start();
+    // Shows the first frame until the animation runs.
+    m_movie->jumpToFrame(0);
 }
 
 PageWait::~PageWait()
 {
     // The label must let go of the animation before it is deleted.
     m_label->clear();
+}
+
+// A hidden animation would still wake the GUI thread for every frame.
+void PageWait::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    m_movie->start();
+}
+
+void PageWait::hideEvent(QHideEvent *event)
+{
+    QWidget::hideEvent(event);
+    m_movie->stop();
 }
 
 void PageWait::setupUi()

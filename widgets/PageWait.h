@@ -8,7 +8,7 @@ class QLabel;
 class QMovie;
 
 // A busy indicator: the animation, centred once in the parent at
-// construction, running from then on (also while hidden).
+// construction, running only while the indicator is shown.
 class PageWait : public QWidget
 {
     Q_OBJECT
@@ -17,6 +17,10 @@ public:
     ~PageWait() override;
 
     QMovie *movie() const { return m_movie.get(); }
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
 
 private:
     void setupUi();

@@ -113,7 +113,11 @@ void SyncGameList::run()
                 m_lastKeepalive = Clock::now();
         }
         // A closed connection waits for the next cycle: nothing to keep alive.
-        pause(kPollMs);
+        qint64 wait = m_intervalMs - msSince(m_lastCycle);
+        if (m_connected)
+            wait = std::min<qint64>(wait, m_keepaliveIntervalMs - msSince(m_lastKeepalive));
+        // Both deadlines are passed by more than their interval.
+        pause(int(std::max<qint64>(wait + 1, 1)));
     }
     closeConnection();
 }

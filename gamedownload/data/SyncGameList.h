@@ -20,14 +20,14 @@
 // A transfer fills a side buffer of its own; the list is published only when
 // its length and MD5 digest match what the server announced, so a failed or
 // cut transfer leaves the previous list in place. Intervals run on the
-// monotonic clock. Stops are cooperative: stopSync() wakes an exchange in
+// monotonic clock; between them the thread sleeps until the next one is due.
+// Stops are cooperative: stopSync() wakes the sleep, and an exchange in
 // progress by shutting the socket down.
 class SyncGameList : public QThread
 {
     Q_OBJECT
 public:
     static constexpr quint16 kPort = 7000;
-    static constexpr int kPollMs = 50;
     static constexpr int kKeepaliveIntervalMs = 3000;
     static constexpr int kKeepaliveIdleSeconds = 3;
     static constexpr int kConnectTimeoutSeconds = 1;

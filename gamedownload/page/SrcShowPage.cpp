@@ -119,6 +119,15 @@ void SrcShowPage::applyFilter(const QString &search)
 {
     // A copy of the holder's picture, taken under its lock.
     const SrcData data = m_mgr->data();
+    m_shownRefresh = data.refreshCount;
+    // A refresh that changed nothing the rows show costs a comparison, not a
+    // filter and sort of every game.
+    const bool same = m_filtered && search == m_appliedSearch && data.p2pTaskIds == m_taskIds
+                      && data.types == m_shownTypes && data.games == m_shownGames;
+    m_shownGames = data.games;
+    m_shownTypes = data.types;
+    if (same)
+        return;
     m_taskIds = data.p2pTaskIds;
     QVector<GameRow> rows = gamefilter::rows(data, search);
     m_filteredGids.clear();

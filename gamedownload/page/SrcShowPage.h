@@ -2,6 +2,9 @@
 
 #include "DownloadCommand.h"
 
+#include "gamedownload/data/GameRecord.h"
+#include "gamedownload/data/GameTypeRecord.h"
+
 #include <QItemSelection>
 #include <QModelIndex>
 #include <QString>
@@ -60,6 +63,8 @@ public:
     quint64 selectedSize() const { return m_selectedSize; }
     bool selectionHasNew() const { return m_selectionHasNew; }
     const QVector<quint32> &filteredGids() const { return m_filteredGids; }
+    // The refresh of the holder's picture the page took last (its refreshCount).
+    quint64 shownRefresh() const { return m_shownRefresh; }
     bool downloadRunning() const;
     // What the last download command did.
     const downloadcommand::Outcome &lastDownload() const { return m_lastDownload; }
@@ -123,6 +128,10 @@ private:
     QVector<quint32> m_taskIds;
     QString m_appliedSearch;
     bool m_filtered = false;
+    // What the rows were built from (shared with the holder's picture).
+    GameMap m_shownGames;
+    GameTypeMap m_shownTypes;
+    quint64 m_shownRefresh = 0;
 
     FreeDiskInfoDlg *m_diskPopup = nullptr;
     bool m_diskButtonHovered = false;

@@ -52,7 +52,7 @@ void PcMonitorPage::init()
     ui->table->setRowHeight(pcmonitor::kRowHeight);
     ui->table->setShowGrid(false);
 
-    connect(ClientDataThObj::instance(), &ClientDataThObj::client_flush, this, &PcMonitorPage::_reloaded);
+    connect(ClientDataThObj::instance(), &ClientDataThObj::client_flush, this, &PcMonitorPage::onClientFlush);
     connect(ui->table, &BlAbstractTableView::BlMouseEnter, this, &PcMonitorPage::onShowTip);
     connect(ui->table, &BlAbstractTableView::BlMouseLeave, this, &PcMonitorPage::onHideTip);
 
@@ -66,6 +66,26 @@ void PcMonitorPage::_reloadSection()
 
 void PcMonitorPage::_updateSection(bool)
 {
+}
+
+void PcMonitorPage::onClientFlush(int status)
+{
+    // Thousands of machines per pass cost the GUI thread; nobody sees a hidden page.
+    if (!isVisible()) {
+        m_flushWhileHidden = true;
+        m_hiddenStatus = status;
+        return;
+    }
+    _reloaded(status);
+}
+
+void PcMonitorPage::showEvent(QShowEvent *event)
+{
+    PageBase::showEvent(event);
+    if (m_flushWhileHidden) {
+        m_flushWhileHidden = false;
+        _reloaded(m_hiddenStatus);
+    }
 }
 
 void PcMonitorPage::_reloaded(int)

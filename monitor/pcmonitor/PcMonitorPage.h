@@ -20,7 +20,7 @@ class computerDelegate;
 // grid (its picture tells online, offline, or offline for 48 hours or more),
 // with the three counts above it and a picture tip over a long-offline
 // machine. It sends nothing itself: it shows what each pass of the client-data
-// worker gathered.
+// worker gathered, taken while the page is shown or when it shows again.
 class PcMonitorPage : public PageBase
 {
     Q_OBJECT
@@ -46,9 +46,12 @@ public slots:
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
+    void showEvent(QShowEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // A pass of the worker ended: reloads now when shown, else once shown.
+    void onClientFlush(int status);
     // Columns by the grid's width: a hundred pixels each, at least 10.
     void fitColumns();
     // Repaints one cell of the grid.
@@ -58,5 +61,7 @@ private:
     PcMonitorPageModel *m_model = nullptr;
     WidgetAirTipBase *m_tip = nullptr;
     std::unique_ptr<computerDelegate> m_delegate;
+    bool m_flushWhileHidden = false;
+    int m_hiddenStatus = 0;
     QPersistentModelIndex m_tipCell; // the cell the tip stands beside
 };

@@ -118,6 +118,7 @@ private slots:
     void fillsFromTheHolder();
     void searchShowsTheHintWhenNothingMatches();
     void selectionAndScrollSurviveRefreshAndResort();
+    void unchangedRefreshLeavesTheRows();
     void clickedGameQueuedMeanwhile();
     void command_data();
     void command();
@@ -231,9 +232,9 @@ void TestShowPage::makePage()
 
 void TestShowPage::refresh()
 {
-    QSignalSpy reloaded(m_page->model(), &CShowPageModel::refreshSelect);
     QVERIFY(m_mgr->refreshOnce());
-    QVERIFY(reloaded.wait(kWaitMs));
+    const quint64 published = m_mgr->data().refreshCount;
+    QTRY_COMPARE_WITH_TIMEOUT(m_page->shownRefresh(), published, kWaitMs);
 }
 
 void TestShowPage::select(const QVector<quint32> &gids)
@@ -336,6 +337,28 @@ void TestShowPage::selectionAndScrollSurviveRefreshAndResort()
     QCOMPARE(m_page->selectedGids().size(), 3);
     refresh();
     QCOMPARE(selectedIds(*m_page), chosen);
+}
+
+void TestShowPage::unchangedRefreshLeavesTheRows()
+{
+    seedCafe(QStringLiteral("D4:30720"), QString());
+    makePage();
+    QSignalSpy rebuilt(m_page->model(), &CShowPageModel::refreshSelect);
+    refresh();
+    QCOMPARE(rebuilt.count(), 0);
+
+    // A change the rows show is taken at the next refresh.
+    P2PTask moved;
+    moved.gid = 30008;
+    moved.path = QStringLiteral("F:\\games\\30008");
+    moved.status = 3;
+    moved.bytestotal = 1000;
+    moved.bytestransferred = 800;
+    m_cafe.queues(0).setP2PQueue(0, {moved});
+    refresh();
+    QCOMPARE(rebuilt.count(), 1);
+    QCOMPARE(m_page->model()->index(m_page->model()->rowOf(30008), 4).data().toString(),
+             cellmarkup::progress(80, QStringLiteral("正在下载")));
 }
 
 void TestShowPage::clickedGameQueuedMeanwhile()

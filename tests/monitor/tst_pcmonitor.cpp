@@ -87,6 +87,7 @@ private slots:
     void statesAt48Hours_data();
     void statesAt48Hours();
     void countersAndEmptyGrid();
+    void hiddenPageReloadsWhenShown();
     void tipChangesSidesOnlyWhenRoomRunsOut();
     void cellsArePaintedByState();
 
@@ -263,6 +264,30 @@ void TestPcMonitor::countersAndEmptyGrid()
     QCOMPARE(labelText(&page, "label_exception_num"), QStringLiteral("0"));
     QVERIFY(page.table()->isHidden());
     QVERIFY(!hint->isHidden());
+}
+
+void TestPcMonitor::hiddenPageReloadsWhenShown()
+{
+    auto page = shownPage(machines(2));
+    QVERIFY(page);
+    QCOMPARE(page->model()->machineCount(), 2);
+
+    // Passes while hidden leave the page as it was; showing it takes the last.
+    page->hide();
+    setWorkerClients(machines(5));
+    emit ClientDataThObj::instance()->client_flush(0);
+    setWorkerClients(machines(7));
+    emit ClientDataThObj::instance()->client_flush(0);
+    QCOMPARE(page->model()->machineCount(), 2);
+    QCOMPARE(labelText(page.get(), "label_offline_num"), QStringLiteral("2"));
+    page->show();
+    QCOMPARE(page->model()->machineCount(), 7);
+    QCOMPARE(labelText(page.get(), "label_offline_num"), QStringLiteral("7"));
+
+    // Shown, a pass reloads at once.
+    setWorkerClients(machines(4));
+    emit ClientDataThObj::instance()->client_flush(0);
+    QCOMPARE(page->model()->machineCount(), 4);
 }
 
 void TestPcMonitor::tipChangesSidesOnlyWhenRoomRunsOut()

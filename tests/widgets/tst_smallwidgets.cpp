@@ -310,6 +310,17 @@ void TestSmallWidgets::pageWait()
     // Centred once: a later resize of the parent leaves it where it is.
     parent.resize(600, 600);
     QCOMPARE(wait.pos(), QPoint(100, 50));
+
+    // The animation runs only while it can be seen, its own hiding or its page's.
+    QCOMPARE(wait.movie()->state(), QMovie::NotRunning);
+    parent.show();
+    QCOMPARE(wait.movie()->state(), QMovie::Running);
+    wait.hide();
+    QCOMPARE(wait.movie()->state(), QMovie::NotRunning);
+    wait.show();
+    QCOMPARE(wait.movie()->state(), QMovie::Running);
+    parent.hide();
+    QCOMPARE(wait.movie()->state(), QMovie::NotRunning);
 }
 
 void TestSmallWidgets::tabButton_data()
