@@ -35,7 +35,12 @@ MainWindowServices appMainWindowServices()
     MainWindowServices services;
     // The resource centre refreshes from the start, so that its page finds the
     // picture ready (the page's own start of the thread then does nothing).
-    services.createResourceCentre = [] { SrcMgr::instance()->start(); };
+    services.createResourceCentre = [] {
+        // A list that arrives after the first refresh is shown at once, not a refresh later.
+        QObject::connect(SyncGameList::instance(), &SyncGameList::syncDataOfGameList, SrcMgr::instance(),
+                         &SrcMgr::onSyncDataOfGameList, Qt::ConnectionType(Qt::DirectConnection | Qt::UniqueConnection));
+        SrcMgr::instance()->start();
+    };
     services.stopResourceCentre = [] {
         // Bounded by the connection layer's time-outs against a silent server.
         QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));

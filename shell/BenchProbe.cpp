@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 
 BenchProbe::BenchProbe(QWidget *window, int filledRows)
     : QObject(window)
@@ -56,16 +57,36 @@ void BenchProbe::report(const QString &line)
     std::fflush(stderr);
 }
 
+qint64 BenchProbe::threadCpuMs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return qint64(t.tv_sec) * 1000 + t.tv_nsec / 1000000;
+}
+
 void BenchProbe::startStallWindow()
 {
     m_longestGap = 0;
+    m_longestGapCpu = 0;
     m_sinceBeat.start();
+    m_beatCpu = threadCpuMs();
     m_beat.start();
 }
 
 void BenchProbe::beat()
 {
-    m_longestGap = std::max(m_longestGap, m_sinceBeat.restart());
+    const qint64 gap = m_sinceBeat.restart();
+    const qint64 cpu = threadCpuMs();
+    if (gap > m_longestGap) {
+        m_longestGap = gap;
+        m_longestGapCpu = cpu - m_beatCpu;
+    }
+    m_beatCpu = cpu;
+}
+
+QString BenchProbe::stallText() const
+{
+    return QStringLiteral("%1 ms (%2 ms on the GUI thread's CPU)").arg(longestStall()).arg(m_longestGapCpu);
 }
 
 qint64 BenchProbe::longestStall() const
@@ -89,7 +110,7 @@ void BenchProbe::checkFilled()
 
 void BenchProbe::settled()
 {
-    report(QStringLiteral("longest stall while the pages fill %1 ms").arg(longestStall()));
+    report(QStringLiteral("longest stall while the pages fill ") + stallText());
     startStallWindow();
     m_page = -1;
     nextVisit();
@@ -127,6 +148,6 @@ void BenchProbe::nextVisit()
         return;
     }
     m_beat.stop();
-    report(QStringLiteral("longest stall while visiting the pages %1 ms").arg(longestStall()));
+    report(QStringLiteral("longest stall while visiting the pages ") + stallText());
     report(QStringLiteral("pages visited"));
 }

@@ -18,7 +18,8 @@ class QWidget;
 // tab is visited in turn, ending on the game-download page.
 //
 // A stall is measured by a heartbeat timer on the GUI thread: the longest gap
-// between two beats less the beat's interval. The heartbeat runs only while
+// between two beats less the beat's interval, with the GUI thread's own CPU
+// time in it (the rest it waited: for a lock, the display or a loaded machine). The heartbeat runs only while
 // something is measured, so that the idle figure after the visit sees none of it.
 class BenchProbe : public QObject
 {
@@ -44,6 +45,8 @@ private:
     void beat();
     void startStallWindow();
     qint64 longestStall() const;
+    QString stallText() const;
+    static qint64 threadCpuMs();
     static void report(const QString &line);
 
     QPointer<QWidget> m_window;
@@ -53,6 +56,8 @@ private:
     QTimer m_beat;
     QElapsedTimer m_sinceBeat;
     qint64 m_longestGap = 0;
+    qint64 m_longestGapCpu = 0; // of it, the GUI thread's own CPU time
+    qint64 m_beatCpu = 0;
     QElapsedTimer m_sinceShown;
     int m_page = 0;
     QSet<QPair<QTabWidget *, int>> m_visitedTabs;

@@ -201,6 +201,11 @@ bool SrcMgr::stopAll(int timeoutMs)
 
 void SrcMgr::onSyncDataOfGameList()
 {
+    {
+        std::lock_guard<std::mutex> lock(m_sleepLock);
+        m_listPublished = true;
+    }
+    m_sleepWake.notify_all();
 }
 
 void SrcMgr::_serverListChange()
@@ -263,11 +268,15 @@ void SrcMgr::run()
     qint64 lastRefresh = 0;
     while (!m_stop) {
         const qint64 t = now();
-        if (refreshed && t - lastRefresh <= m_refreshIntervalMs) {
+        {
             std::unique_lock<std::mutex> lock(m_sleepLock);
-            m_sleepWake.wait_for(lock, std::chrono::milliseconds(m_idleSleepMs.load()),
-                                 [this] { return m_stop.load(); });
-            continue;
+            if (refreshed && t - lastRefresh <= m_refreshIntervalMs && !m_listPublished) {
+                m_sleepWake.wait_for(lock, std::chrono::milliseconds(m_idleSleepMs.load()),
+                                     [this] { return m_stop.load() || m_listPublished; });
+                continue;
+            }
+            // A list published during this refresh makes another.
+            m_listPublished = false;
         }
         refreshOnce();
         lastRefresh = t;

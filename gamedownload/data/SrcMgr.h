@@ -17,9 +17,10 @@
 class SrcRefresh;
 
 // Holds the resource centre's picture (SrcData) and refreshes it on a thread of
-// its own every 5000 ms: the central list, the console server's local games and
-// P2P queue, the cafe's servers with their disks, each server's games and update
-// tasks, and the bytes still queued per drive. After each complete refresh it
+// its own every 5000 ms, and at once when a new central list is published: the
+// central list, the console server's local games and P2P queue, the cafe's
+// servers with their disks, each server's games and update tasks, and the bytes
+// still queued per drive. After each complete refresh it
 // tells the game-download page to reload and, at most once a minute, the
 // hot-game ranking.
 //
@@ -103,6 +104,8 @@ signals:
     void myUpdateGameHotSignal();
 
 public slots:
+    // A new central list was published: the loop refreshes now instead of at
+    // its next interval. Any thread; connect it directly.
     void onSyncDataOfGameList();
     // Makes the connection layer re-read the server list at its next tick.
     void _serverListChange();
@@ -134,6 +137,7 @@ private:
     std::atomic<bool> m_stop{false};
     std::mutex m_sleepLock;
     std::condition_variable m_sleepWake;
+    bool m_listPublished = false; // under the sleep lock
     std::atomic<int> m_refreshIntervalMs{kRefreshIntervalMs};
     std::atomic<int> m_idleSleepMs{kIdleSleepMs};
     std::function<qint64()> m_clock;

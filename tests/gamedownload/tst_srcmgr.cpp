@@ -15,6 +15,8 @@
 #include <QElapsedTimer>
 #include <QtTest>
 
+#include <thread>
+
 #include <atomic>
 
 using testpeer::Request;
@@ -99,6 +101,7 @@ private slots:
     void laterRefreshesMatchAFreshOne();
     void pageSignals();
     void loopRefreshesAtOnceThenByInterval();
+    void publishedListWakesTheLoop();
     void silentServerHoldsNeitherGuiNorStop();
 
 private:
@@ -435,6 +438,31 @@ void TestSrcMgr::loopRefreshesAtOnceThenByInterval()
     QCOMPARE(mgr.data().refreshCount, 1u);
     clock += 1;
     QTRY_COMPARE_WITH_TIMEOUT(show.updates, 2, kWaitMs);
+    QCOMPARE(mgr.data().refreshCount, 2u);
+    QVERIFY(mgr.stopRefresh(kWaitMs));
+}
+
+void TestSrcMgr::publishedListWakesTheLoop()
+{
+    seedCafe();
+    SrcMgr mgr;
+    const qint64 clock = 5000000; // stands still: no interval ever passes
+    mgr.setClockForTest([clock] { return clock; });
+    mgr.setTimingForTest(5000, 600000);
+    PageProbe show;
+    mgr.setShowPage(&show);
+    mgr.start();
+    QTRY_COMPARE_WITH_TIMEOUT(show.updates, 1, kWaitMs);
+    QCOMPARE(mgr.games().size(), 6);
+
+    // The sync thread publishes a longer list: the loop refreshes at once.
+    maker::publish(maker::blob({{77, QStringLiteral("网络游戏"), 1}},
+                               {{30001, 77, QStringLiteral("英雄联盟"), 50, 0, 0, 10 * kGiB},
+                                {30009, 77, QStringLiteral("新游戏"), 10, 0, 0, 3000}}));
+    std::thread sync([&mgr] { mgr.onSyncDataOfGameList(); });
+    sync.join();
+    QTRY_COMPARE_WITH_TIMEOUT(show.updates, 2, kWaitMs);
+    QVERIFY(mgr.games().contains(30009));
     QCOMPARE(mgr.data().refreshCount, 2u);
     QVERIFY(mgr.stopRefresh(kWaitMs));
 }
