@@ -230,7 +230,9 @@ private slots:
 
         Pinger pinger;
         int pings = 0;
-        connect(&pinger, &Pinger::ping, this, [&] {
+        // Queued to the local pinger: its pending calls go with it, never into
+        // the next test's event loop.
+        connect(&pinger, &Pinger::ping, &pinger, [&] {
             if (++pings == 3)
                 peer.release();
         }, Qt::QueuedConnection);
