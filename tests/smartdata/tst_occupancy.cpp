@@ -222,9 +222,12 @@ private slots:
         good.body = history({"2021-11-20", "2021-11-21"}, {30, 40});
         m_fake->setAnswer("/netbar", good);
         OccupancyAnalyse w;
+        QSignalSpy maxima(w.findChild<MaxOnlineQuery *>(), &MaxOnlineQuery::answered);
         emit ClientDataThObj::instance()->client_online_num_flush(2);
         QTRY_COMPARE_WITH_TIMEOUT(w.points().size(), 2, 10000);
         QTRY_VERIFY_WITH_TIMEOUT(!w.historyPost()->isBusy(), 10000);
+        // The first maximum is in before the management service fails.
+        QTRY_COMPARE_WITH_TIMEOUT(maxima.count(), 1, 10000);
 
         HttpFake::Answer bad;
         bad.status = status;
@@ -235,6 +238,8 @@ private slots:
         // (Qt sends a post once more when the connection closes unanswered.)
         QTRY_VERIFY_WITH_TIMEOUT(m_fake->requestCount() >= 2, 10000);
         QTRY_VERIFY_WITH_TIMEOUT(!w.historyPost()->isBusy(), 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(maxima.count(), 2, 10000);
+        QCOMPARE(maxima.last().at(0).toInt(), -1);
         QCOMPARE(w.points().size(), 2);
         QCOMPARE(w.maximum(), 40);
         QCOMPARE(w.chart()->title(), QString("历史在线统计(2日)"));
