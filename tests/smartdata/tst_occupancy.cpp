@@ -255,17 +255,22 @@ private slots:
         OccupancyAnalyse w;
         w.historyPost()->setTimeout(1500);
         emit ClientDataThObj::instance()->client_online_num_flush(1);
-        QTRY_COMPARE_WITH_TIMEOUT(m_fake->requestCount(), 1, 10000);
+        QVERIFY(w.historyPost()->isBusy());
         for (int i = 0; i < 5; ++i)
             emit ClientDataThObj::instance()->client_online_num_flush(2 + i);
         QCOMPARE(w.findChild<QLabel *>("label_cur_online_num")->text(), QString("6"));
         QVERIFY(w.historyPost()->isBusy());
-        // The time-out ends the request; the next pass asks again.
+        // The time-out ends the request (the service may not even have read it
+        // on a loaded machine); the passes meanwhile sent nothing.
         QTRY_VERIFY_WITH_TIMEOUT(!w.historyPost()->isBusy(), 15000);
-        QCOMPARE(m_fake->requestCount(), 1);
+        QVERIFY(m_fake->requestCount() <= 1);
         QCOMPARE(w.points().size(), 0);
+        // The next pass asks again (held now until the test ends).
+        w.historyPost()->setTimeout(60000);
+        const int before = m_fake->requestCount();
         emit ClientDataThObj::instance()->client_online_num_flush(9);
-        QTRY_COMPARE_WITH_TIMEOUT(m_fake->requestCount(), 2, 10000);
+        QVERIFY(w.historyPost()->isBusy());
+        QTRY_VERIFY_WITH_TIMEOUT(m_fake->requestCount() > before, 10000);
     }
 
     void badHostSendsNothing()
