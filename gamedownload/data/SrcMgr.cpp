@@ -71,18 +71,16 @@ void SrcMgr::setStepHookForTest(std::function<void(const char *)> hook)
 
 void SrcMgr::setShowPage(QObject *page)
 {
-    bool refreshed = false;
-    {
-        QMutexLocker lock(&m_dataLock);
-        if (m_showPage)
-            disconnect(this, SIGNAL(myUpdateLocalSrcSignal()), m_showPage, SLOT(onUpdateSection()));
-        m_showPage = page;
-        refreshed = m_data.refreshCount != 0;
-    }
+    // One step with respect to publish(): a refresh swapped in before it is seen
+    // here and called at once, one swapped in after it finds the page connected.
+    QMutexLocker lock(&m_dataLock);
+    if (m_showPage)
+        disconnect(this, SIGNAL(myUpdateLocalSrcSignal()), m_showPage, SLOT(onUpdateSection()));
+    m_showPage = page;
     if (!page)
         return;
     connect(this, SIGNAL(myUpdateLocalSrcSignal()), page, SLOT(onUpdateSection()), Qt::QueuedConnection);
-    if (refreshed)
+    if (m_data.refreshCount != 0)
         QMetaObject::invokeMethod(page, "onUpdateSection", Qt::QueuedConnection);
 }
 
