@@ -503,7 +503,7 @@ void TestSrcMgr::silentServerHoldsNeitherGuiNorStop()
         QElapsedTimer wait;
         wait.start();
         {
-            QMutexLocker lock(&mgr.dataLock());
+            std::lock_guard<std::recursive_mutex> lock(mgr.dataLock());
             longest = std::max(longest, wait.elapsed());
         }
         const SrcData copy = mgr.data();
@@ -519,7 +519,7 @@ void TestSrcMgr::silentServerHoldsNeitherGuiNorStop()
     stopping.start();
     QVERIFY(mgr.stopAll(kWaitMs));
     QVERIFY(mgr.isFinished());
-    QVERIFY(mgr.dataLock().tryLock());
+    QVERIFY(mgr.dataLock().try_lock());
     mgr.dataLock().unlock();
     // Nothing of the unfinished refresh was swapped in.
     QCOMPARE(mgr.data().refreshCount, 1u);
