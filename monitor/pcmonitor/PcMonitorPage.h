@@ -49,7 +49,8 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    // Columns by the grid's width: a hundred pixels each, at least 10.
+    // The grid's width by the panel's, and columns by the grid's width: a
+    // hundred pixels each, at least 10.
     void fitColumns();
     // Repaints one cell of the grid.
     void repaintCell(const QModelIndex &index);

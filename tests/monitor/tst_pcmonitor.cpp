@@ -115,7 +115,7 @@ void TestPcMonitor::cleanupTestCase()
 std::unique_ptr<PcMonitorPage> TestPcMonitor::shownPage(const ClientMap &clients)
 {
     auto page = std::make_unique<PcMonitorPage>();
-    page->resize(1242, 700);
+    page->resize(1240, 700);
     page->show();
     if (!QTest::qWaitForWindowExposed(page.get()))
         return nullptr;
@@ -182,34 +182,39 @@ void TestPcMonitor::reloadTellsOnlyWhatChanged()
 
 void TestPcMonitor::columnsAtWidths_data()
 {
+    QTest::addColumn<int>("pageWidth");
     QTest::addColumn<int>("tableWidth");
     QTest::addColumn<int>("columns");
     QTest::addColumn<int>("columnWidth");
-    QTest::newRow("999") << 999 << 10 << 97;
-    QTest::newRow("1000") << 1000 << 10 << 98;
-    QTest::newRow("1100") << 1100 << 11 << 98;
-    QTest::newRow("1200") << 1200 << 12 << 98;
-    QTest::newRow("900") << 900 << 10 << 88;
+    // The page keeps 10 + 10 around the panel; the grid is the panel's width - 20.
+    QTest::newRow("939") << 939 << 899 << 10 << 87;
+    QTest::newRow("1039") << 1039 << 999 << 10 << 97;
+    QTest::newRow("1040") << 1040 << 1000 << 10 << 98;
+    QTest::newRow("1140") << 1140 << 1100 << 11 << 98;
+    QTest::newRow("1240") << 1240 << 1200 << 12 << 98;
 }
 
 void TestPcMonitor::columnsAtWidths()
 {
+    QFETCH(int, pageWidth);
     QFETCH(int, tableWidth);
     QFETCH(int, columns);
     QFETCH(int, columnWidth);
     QCOMPARE(pcmonitor::columnsForWidth(tableWidth), columns);
     QCOMPARE(pcmonitor::columnWidth(tableWidth, columns), columnWidth);
 
-    // The page: 10 + 10 around the panel, and 11 + 11 inside it.
+    // Shown wider first: the page must shrink back to the width asked.
     PcMonitorPage page;
-    page.resize(tableWidth + 42, 700);
+    page.resize(pageWidth + 300, 700);
     page.show();
     QVERIFY(QTest::qWaitForWindowExposed(&page));
-    QCOMPARE(page.table()->width(), tableWidth);
+    page.resize(pageWidth, 700);
+    QTRY_COMPARE(page.width(), pageWidth);
+    QTRY_COMPARE(page.table()->width(), tableWidth);
     QCOMPARE(page.model()->columns(), columns);
     for (int column = 0; column < columns; ++column)
         QCOMPARE(page.table()->columnWidth(column), columnWidth);
-    QCOMPARE(page.width(), tableWidth + 42);
+    QCOMPARE(page.width(), pageWidth);
 }
 
 void TestPcMonitor::statesAt48Hours_data()
