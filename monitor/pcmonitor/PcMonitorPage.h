@@ -29,7 +29,7 @@ public:
     ~PcMonitorPage() override;
 
     void init();
-    // Sets the three counters from the model's last reload.
+    // Sets the three counters, asking every machine's state.
     void updateCounts();
 
     PcMonitorPageModel *model() const { return m_model; }
