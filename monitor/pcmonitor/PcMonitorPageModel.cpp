@@ -68,11 +68,6 @@ QVariant PcMonitorPageModel::cellData(int row, int column, int role) const
     }
 }
 
-bool PcMonitorPageModel::setData(const QModelIndex &index, const QVariant &, int)
-{
-    return index.isValid();
-}
-
 QVariant PcMonitorPageModel::headerData(int, Qt::Orientation, int) const
 {
     return QVariant();

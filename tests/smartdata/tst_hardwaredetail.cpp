@@ -127,6 +127,13 @@ private slots:
         QCOMPARE(cell(gpu, 15, 0), cellmarkup::redText("40"));
         QCOMPARE(detail.videoCardView()->levelPicture(), QString(":/AI/images/AI/xk-2.png"));
         QVERIFY(m_tips.isEmpty());
+        // Nothing is edited, yet a valid cell takes any value.
+        for (RankListModel *model : {cpu, gpu}) {
+            const QString before = cell(model, 0, 1);
+            QVERIFY(model->setData(model->index(0, 1), QString("x")));
+            QCOMPARE(cell(model, 0, 1), before);
+            QVERIFY(!model->setData(QModelIndex(), QString("x")));
+        }
     }
 
     void changedPartsAreQueried_data()
