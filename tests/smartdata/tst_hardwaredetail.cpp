@@ -288,6 +288,28 @@ private slots:
         QCOMPARE(tab.detail()->currentTab(), 0);
     }
 
+    void backButtonPointer_data()
+    {
+        QTest::addColumn<bool>("cpu");
+        QTest::newRow("cpu") << true;
+        QTest::newRow("graphics card") << false;
+    }
+
+    // A press on the back button shows the arrow, the release the hand again.
+    void backButtonPointer()
+    {
+        QFETCH(bool, cpu);
+        HardwareDetail detail;
+        QWidget *view = cpu ? static_cast<QWidget *>(detail.cpuView()) : detail.videoCardView();
+        auto *back = view->findChild<QPushButton *>("pushButton_back");
+        QVERIFY(back);
+        QCOMPARE(back->cursor().shape(), Qt::PointingHandCursor);
+        QTest::mousePress(back, Qt::LeftButton);
+        QCOMPARE(back->cursor().shape(), Qt::ArrowCursor);
+        QTest::mouseRelease(back, Qt::LeftButton);
+        QCOMPARE(back->cursor().shape(), Qt::PointingHandCursor);
+    }
+
 private:
     std::unique_ptr<QTemporaryDir> m_dir;
     std::unique_ptr<HttpFake> m_fake;
