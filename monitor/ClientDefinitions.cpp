@@ -127,9 +127,9 @@ const OptionTable g_enableDisableOptions = {
 };
 
 const std::map<quint32, QString> g_adTypeNames = {
-    {5, QStringLiteral("进程类型")},    {6, QStringLiteral("模块类型")},   {7, QStringLiteral("网络类型")},
-    {8, QStringLiteral("文件类型")},    {9, QStringLiteral("注册表类型")}, {10, QStringLiteral("窗口类型")},
-    {11, QStringLiteral("进程保护类型")}, {12, QStringLiteral("域名类型")}, {13, QStringLiteral("注入类型")},
+    {5, QStringLiteral("进程类型")},      {6, QStringLiteral("模块类型")},   {7, QStringLiteral("网络类型")},
+    {8, QStringLiteral("文件类型")},      {9, QStringLiteral("注册表类型")}, {10, QStringLiteral("窗口类型")},
+    {11, QStringLiteral("进程保护类型")}, {12, QStringLiteral("域名类型")},  {13, QStringLiteral("注入类型")},
     {14, QStringLiteral("驱动类型")},
 };
 

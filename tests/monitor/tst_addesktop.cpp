@@ -284,7 +284,8 @@ void TestAdDesktop::cellsAndTypeNames()
         QCOMPARE(model->data(model->index(0, column), cellmarkup::PlainTextRole), QVariant(true));
     QCOMPARE(model->data(model->index(2, 0), Qt::UserRole), QVariant(2));
     for (Qt::Orientation orientation : {Qt::Horizontal, Qt::Vertical})
-        QCOMPARE(model->headerData(4, orientation, Qt::TextAlignmentRole).toInt(), int(Qt::AlignHCenter | Qt::AlignVCenter));
+        QCOMPARE(model->headerData(4, orientation, Qt::TextAlignmentRole).toInt(),
+                 int(Qt::AlignHCenter | Qt::AlignVCenter));
     QVERIFY(!model->headerData(5, Qt::Vertical, Qt::TextAlignmentRole).isValid());
     QVERIFY(model->setData(model->index(0, 3), QStringLiteral("x")));
     QVERIFY(!model->setData(QModelIndex(), QStringLiteral("x")));

@@ -150,14 +150,16 @@ void TestAdLogThread::oversizedPageIsReadInSmallerPages_data()
     QTest::addColumn<QStringList>("ranges");
     // One long row leaves its page well under the reply buffer.
     QTest::newRow("one long row") << 150 << 20 << 1
-                                  << QStringList({QStringLiteral("limit 0,100"), QStringLiteral("limit 100,100")});
+                                  << QStringList(
+                                         {QStringLiteral("limit 0,100"), QStringLiteral("limit 100,100")});
     // 100 long rows make a reply of about 160 KB, 50 of about 80 KB, 25 fit.
-    QTest::newRow("one long page")
-        << 250 << 100 << 100
-        << QStringList({QStringLiteral("limit 0,100"), QStringLiteral("limit 100,100"), QStringLiteral("limit 100,50"),
-                        QStringLiteral("limit 100,25"), QStringLiteral("limit 125,25"), QStringLiteral("limit 150,50"),
-                        QStringLiteral("limit 150,25"), QStringLiteral("limit 175,25"),
-                        QStringLiteral("limit 200,100")});
+    QTest::newRow("one long page") << 250 << 100 << 100
+                                   << QStringList(
+                                          {QStringLiteral("limit 0,100"), QStringLiteral("limit 100,100"),
+                                           QStringLiteral("limit 100,50"), QStringLiteral("limit 100,25"),
+                                           QStringLiteral("limit 125,25"), QStringLiteral("limit 150,50"),
+                                           QStringLiteral("limit 150,25"), QStringLiteral("limit 175,25"),
+                                           QStringLiteral("limit 200,100")});
 }
 
 // Rows of three 259-unit texts: only a page whose reply comes back oversized
@@ -172,8 +174,8 @@ void TestAdLogThread::oversizedPageIsReadInSmallerPages()
     const QString longText(259, QChar(0x5E7F));
     for (int i = longFirst; i < longFirst + longRows; ++i) {
         seeded[i] = AdLogCafe::row(5, longText, longText,
-                                   QStringLiteral("%1").arg(i).leftJustified(259, QLatin1Char('x')), 1700000000 + i,
-                                   i);
+                                   QStringLiteral("%1").arg(i).leftJustified(259, QLatin1Char('x')),
+                                   1700000000 + i, i);
     }
     QVERIFY(m_cafe.seed(seeded));
 
@@ -196,7 +198,8 @@ void TestAdLogThread::oversizedPageIsReadInSmallerPages()
         // oversized range comes twice in a row.
         QStringList sent = rangeStatements(m_cafe.statements());
         sent.erase(std::unique(sent.begin(), sent.end()), sent.end());
-        QVERIFY2(sent == ranges, qPrintable(QStringLiteral("pass %1: %2").arg(pass).arg(sent.join(QStringLiteral("; ")))));
+        QVERIFY2(sent == ranges,
+                 qPrintable(QStringLiteral("pass %1: %2").arg(pass).arg(sent.join(QStringLiteral("; ")))));
     }
 }
 
