@@ -49,6 +49,8 @@ protected:
     virtual QString ownText() const = 0;
 
     void resizeEvent(QResizeEvent *event) override;
+    // The columns' widths for the view's width and the rows shown.
+    void fitColumns();
 
     std::shared_ptr<const HardwareRecord> machine;
 
