@@ -459,6 +459,7 @@ void BM_GuiLockWait(benchmark::State &state)
     state.counters["contended"] = double(contended);
     state.counters["longest_contended_us"] = 1e6 * longestContended;
     state.counters["longest_lock_us"] = 1e6 * longestLock;
+    state.counters["longest_lock_ms"] = 1e3 * longestLock;
     state.counters["longest_copy_us"] = 1e6 * longestCopy;
 }
 BENCHMARK(BM_GuiLockWait)->Arg(30)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
@@ -483,6 +484,8 @@ int main(int argc, char **argv)
              2},
             {"2 MiB list: synchronisation / raw fetch, bests", "BM_Fetch2MiB/iterations:40/real_time", "",
              "best_ratio", 2},
+            {"GUI's longest wait for the data lock, a server silent (ms)",
+             "BM_GuiLockWait/30/iterations:1/real_time", "", "longest_lock_ms", 20},
         });
     NetWorkUninit();
     return code;

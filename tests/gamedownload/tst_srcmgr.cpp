@@ -12,7 +12,6 @@
 #include "gamedownload/data/SrcMgr.h"
 #include "gamedownload/data/SrcRefresh.h"
 
-#include <QElapsedTimer>
 #include <QtTest>
 
 #include <atomic>
@@ -453,29 +452,24 @@ void TestSrcMgr::silentServerHoldsNeitherGuiNorStop()
     mgr.start();
     QVERIFY(m_cafe.peer(1).waitForRequests(1, gameCount(), kWaitMs));
 
-    // The GUI thread reads meanwhile without waiting for the exchange.
-    qint64 longest = 0;
-    int reads = 0;
-    QElapsedTimer during;
-    during.start();
-    while (m_cafe.peer(1).requests(gameCount()).size() < 2 && during.elapsed() < kWaitMs) {
-        QElapsedTimer wait;
-        wait.start();
-        {
-            QMutexLocker lock(&mgr.dataLock());
-            longest = std::max(longest, wait.elapsed());
-        }
-        const SrcData copy = mgr.data();
-        QCOMPARE(copy.refreshCount, 1u);
+    // The GUI thread takes the data lock while the refresh waits on the silent
+    // server and keeps it until the exchange's retry reaches the server: the
+    // refresh holds the lock neither across its exchanges nor between them.
+    // (How long the GUI waits for the lock is a figure of bench_gamelist.)
+    bool duringExchange = false;
+    bool retryWhileHeld = false;
+    {
+        const int before = m_cafe.peer(1).requests(gameCount()).size();
+        QMutexLocker lock(&mgr.dataLock());
+        duringExchange = before == 1 && m_cafe.peer(1).requests(gameCount()).size() == 1;
+        QCOMPARE(mgr.data().refreshCount, 1u);
         QCOMPARE(mgr.queuedBytesOnDrive('D'), qint64(5600));
-        ++reads;
+        retryWhileHeld = m_cafe.peer(1).waitForRequests(2, gameCount(), kWaitMs);
     }
-    QVERIFY(reads > 0);
-    QVERIFY2(longest < 20, qPrintable(QString::number(longest)));
+    QVERIFY(duringExchange);
+    QVERIFY(retryWhileHeld);
 
     // The stop ends the refresh at its next step, within the exchange's time-outs.
-    QElapsedTimer stopping;
-    stopping.start();
     QVERIFY(mgr.stopAll(kWaitMs));
     QVERIFY(mgr.isFinished());
     QVERIFY(mgr.dataLock().tryLock());

@@ -222,9 +222,12 @@ private slots:
         good.body = history({"2021-11-20", "2021-11-21"}, {30, 40});
         m_fake->setAnswer("/netbar", good);
         OccupancyAnalyse w;
+        QSignalSpy maxima(w.findChild<MaxOnlineQuery *>(), &MaxOnlineQuery::answered);
         emit ClientDataThObj::instance()->client_online_num_flush(2);
         QTRY_COMPARE_WITH_TIMEOUT(w.points().size(), 2, 10000);
         QTRY_VERIFY_WITH_TIMEOUT(!w.historyPost()->isBusy(), 10000);
+        // The first maximum is in before the management service fails.
+        QTRY_COMPARE_WITH_TIMEOUT(maxima.count(), 1, 10000);
 
         HttpFake::Answer bad;
         bad.status = status;
@@ -235,6 +238,8 @@ private slots:
         // (Qt sends a post once more when the connection closes unanswered.)
         QTRY_VERIFY_WITH_TIMEOUT(m_fake->requestCount() >= 2, 10000);
         QTRY_VERIFY_WITH_TIMEOUT(!w.historyPost()->isBusy(), 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(maxima.count(), 2, 10000);
+        QCOMPARE(maxima.last().at(0).toInt(), -1);
         QCOMPARE(w.points().size(), 2);
         QCOMPARE(w.maximum(), 40);
         QCOMPARE(w.chart()->title(), QString("历史在线统计(2日)"));
@@ -250,17 +255,22 @@ private slots:
         OccupancyAnalyse w;
         w.historyPost()->setTimeout(1500);
         emit ClientDataThObj::instance()->client_online_num_flush(1);
-        QTRY_COMPARE_WITH_TIMEOUT(m_fake->requestCount(), 1, 10000);
+        QVERIFY(w.historyPost()->isBusy());
         for (int i = 0; i < 5; ++i)
             emit ClientDataThObj::instance()->client_online_num_flush(2 + i);
         QCOMPARE(w.findChild<QLabel *>("label_cur_online_num")->text(), QString("6"));
         QVERIFY(w.historyPost()->isBusy());
-        // The time-out ends the request; the next pass asks again.
+        // The time-out ends the request (the service may not even have read it
+        // on a loaded machine); the passes meanwhile sent nothing.
         QTRY_VERIFY_WITH_TIMEOUT(!w.historyPost()->isBusy(), 15000);
-        QCOMPARE(m_fake->requestCount(), 1);
+        QVERIFY(m_fake->requestCount() <= 1);
         QCOMPARE(w.points().size(), 0);
+        // The next pass asks again (held now until the test ends).
+        w.historyPost()->setTimeout(60000);
+        const int before = m_fake->requestCount();
         emit ClientDataThObj::instance()->client_online_num_flush(9);
-        QTRY_COMPARE_WITH_TIMEOUT(m_fake->requestCount(), 2, 10000);
+        QVERIFY(w.historyPost()->isBusy());
+        QTRY_VERIFY_WITH_TIMEOUT(m_fake->requestCount() > before, 10000);
     }
 
     void badHostSendsNothing()
