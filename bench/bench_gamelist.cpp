@@ -36,7 +36,6 @@
 #include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDir>
-#include <QMutexLocker>
 #include <QRandomGenerator>
 #include <QSemaphore>
 #include <QTemporaryDir>
@@ -432,7 +431,7 @@ void BM_GuiLockWait(benchmark::State &state)
         while (Clock::now() < stop) {
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
             const auto before = Clock::now();
-            const bool free = mgr.dataLock().tryLock();
+            const bool free = mgr.dataLock().try_lock();
             if (!free)
                 mgr.dataLock().lock();
             const double waited = std::chrono::duration<double>(Clock::now() - before).count();

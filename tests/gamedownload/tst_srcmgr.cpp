@@ -15,6 +15,7 @@
 #include <QtTest>
 
 #include <atomic>
+#include <thread>
 
 using testpeer::Request;
 using testpeer::Service;
@@ -97,6 +98,7 @@ private slots:
     void laterRefreshesMatchAFreshOne_data();
     void laterRefreshesMatchAFreshOne();
     void pageSignals();
+    void attachingWhileARefreshIsPublished();
     void loopRefreshesAtOnceThenByInterval();
     void silentServerHoldsNeitherGuiNorStop();
 
@@ -407,6 +409,45 @@ void TestSrcMgr::pageSignals()
     QCOMPARE(show.updates, 5);
 }
 
+void TestSrcMgr::attachingWhileARefreshIsPublished()
+{
+    // One refresh published on another thread while the page attaches: either
+    // the attach sees it and calls the page, or the publish finds the page
+    // connected. Rounds race the two; the window is narrow, hence many.
+    constexpr int kRounds = 5000;
+    std::atomic<SrcMgr *> target{nullptr};
+    std::atomic<bool> published{false};
+    std::atomic<bool> finished{false};
+    std::thread publisher([&] {
+        while (!finished) {
+            SrcMgr *mgr = target.exchange(nullptr);
+            if (!mgr) {
+                std::this_thread::yield();
+                continue;
+            }
+            mgr->publishForTest(SrcData());
+            published = true;
+        }
+    });
+    int lost = 0;
+    for (int round = 0; round < kRounds && lost == 0; ++round) {
+        SrcMgr mgr;
+        PageProbe show;
+        published = false;
+        target = &mgr;
+        mgr.setShowPage(&show);
+        while (!published)
+            std::this_thread::yield();
+        // Both ways post to the probe's thread; the posts are in the queue now.
+        QCoreApplication::sendPostedEvents(&show, QEvent::MetaCall);
+        if (show.updates == 0)
+            lost = round + 1;
+    }
+    finished = true;
+    publisher.join();
+    QVERIFY2(lost == 0, qPrintable(QStringLiteral("refresh lost in round %1").arg(lost)));
+}
+
 void TestSrcMgr::loopRefreshesAtOnceThenByInterval()
 {
     seedCafe();
@@ -460,7 +501,7 @@ void TestSrcMgr::silentServerHoldsNeitherGuiNorStop()
     bool retryWhileHeld = false;
     {
         const int before = m_cafe.peer(1).requests(gameCount()).size();
-        QMutexLocker lock(&mgr.dataLock());
+        std::lock_guard<std::recursive_mutex> lock(mgr.dataLock());
         duringExchange = before == 1 && m_cafe.peer(1).requests(gameCount()).size() == 1;
         QCOMPARE(mgr.data().refreshCount, 1u);
         QCOMPARE(mgr.queuedBytesOnDrive('D'), qint64(5600));
@@ -472,7 +513,7 @@ void TestSrcMgr::silentServerHoldsNeitherGuiNorStop()
     // The stop ends the refresh at its next step, within the exchange's time-outs.
     QVERIFY(mgr.stopAll(kWaitMs));
     QVERIFY(mgr.isFinished());
-    QVERIFY(mgr.dataLock().tryLock());
+    QVERIFY(mgr.dataLock().try_lock());
     mgr.dataLock().unlock();
     // Nothing of the unfinished refresh was swapped in.
     QCOMPARE(mgr.data().refreshCount, 1u);
