@@ -138,7 +138,8 @@ QString demoPassword()
     return QStringLiteral("demo1234");
 }
 
-bool seedDemoData(const QVector<TestPeer *> &peers, int machines, int games, QString *error)
+bool seedDemoData(const QVector<TestPeer *> &peers, int machines, int games, QString *error,
+                  const std::function<std::int64_t()> &queueClockMs)
 {
     if (machines < 1 || machines > DemoCafe::kMaxMachines) {
         if (error)
@@ -164,6 +165,7 @@ bool seedDemoData(const QVector<TestPeer *> &peers, int machines, int games, QSt
     demo.machines = machines;
     demo.games = games;
     demo.now = QDateTime::currentSecsSinceEpoch();
+    demo.queueClockMs = queueClockMs;
 
     using Step = bool (*)(const DemoCafe &, QString *);
     const Step tables[] = {
@@ -174,7 +176,7 @@ bool seedDemoData(const QVector<TestPeer *> &peers, int machines, int games, QSt
         demodata::seedDiskless,
         [](const DemoCafe &d, QString *e) { return seedDemoAdRadar(d.console(), d.now, e); },
         // The resource centre, the servers' disks among it (DemoGames.h).
-        [](const DemoCafe &d, QString *e) { return seedDemoGames(d.peers, d.games, e); },
+        [](const DemoCafe &d, QString *e) { return seedDemoGames(d.peers, d.games, e, d.queueClockMs); },
     };
     for (Step step : tables) {
         if (!step(demo, error))
@@ -193,9 +195,10 @@ bool seedDemoData(const QVector<TestPeer *> &peers, int machines, int games, QSt
     return true;
 }
 
-bool seedDemoData(const QVector<TestPeer *> &peers, int machines, QString *error)
+bool seedDemoData(const QVector<TestPeer *> &peers, int machines, QString *error,
+                  const std::function<std::int64_t()> &queueClockMs)
 {
-    return seedDemoData(peers, machines, DemoCafe::kDefaultGames, error);
+    return seedDemoData(peers, machines, DemoCafe::kDefaultGames, error, queueClockMs);
 }
 
 bool seedDemoData(const QVector<TestPeer *> &peers, QString *error)
