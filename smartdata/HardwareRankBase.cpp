@@ -45,8 +45,11 @@ void HardwareRankBase::setUpView(RankListModel *model, VnAbstractTableView *tabl
 
 void HardwareRankBase::clearRanks()
 {
+    // The previous machine's level must not stand beside an empty table.
     m_rows.clear();
-    m_model->setRanks(m_rows);
+    m_ranked = false;
+    m_ownRank = 0;
+    showLevel();
 }
 
 void HardwareRankBase::parseRankReply(const QJsonDocument &reply)
