@@ -145,12 +145,12 @@ private slots:
         QCOMPARE(w.chart()->title(), QString("历史在线统计(0日)"));
         QCOMPARE(w.axisMaximum(), 11); // before any reply: as for 10
         emit ClientDataThObj::instance()->client_online_num_flush(48);
-        QTRY_COMPARE_WITH_TIMEOUT(w.points().size(), 5, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(w.points().size(), 3, 10000);
 
         QCOMPARE(w.maximum(), 120);
-        QCOMPARE(w.chart()->title(), QString("历史在线统计(5日)"));
-        // Today at 30 (clipped by the axis), an impossible date at 0.
-        const QVector<qreal> expected{0, 14, 29, 30, 0};
+        QCOMPARE(w.chart()->title(), QString("历史在线统计(3日)"));
+        // Today lies outside the axis and an impossible date is no day: neither is drawn.
+        const QVector<qreal> expected{0, 14, 29};
         QCOMPARE(xs(series<QSplineSeries>(w, "historyLine")), expected);
         QCOMPARE(xs(series<QScatterSeries>(w, "historyDots")), expected);
         QCOMPARE(xs(series<QScatterSeries>(w, "dotCentres")), expected);
@@ -167,6 +167,38 @@ private slots:
         QCOMPARE(dateAxis->max(), 29.0);
         for (QAbstractSeries *s : w.chart()->series())
             QCOMPARE(s->attachedAxes().size(), 2);
+    }
+
+    // Every pass asks again, but a reply equal to the last is not read again and
+    // a history equal to the one drawn is not drawn again.
+    void unchangedRepliesCostNothing()
+    {
+        HttpFake::Answer answer;
+        answer.body = history({"2021-11-20", "2021-11-21"}, {30, 40});
+        m_fake->setAnswer("/netbar", answer);
+        OccupancyAnalyse w;
+        emit ClientDataThObj::instance()->client_online_num_flush(1);
+        QTRY_COMPARE_WITH_TIMEOUT(w.historyReplies(), 1, 10000);
+        QCOMPARE(w.historyDraws(), 1);
+
+        const auto pass = [&](int replies) {
+            QTRY_VERIFY_WITH_TIMEOUT(!w.historyPost()->isBusy() && !w.isReadingHistory(), 10000);
+            emit ClientDataThObj::instance()->client_online_num_flush(1);
+            QTRY_COMPARE_WITH_TIMEOUT(w.historyReplies(), replies, 10000);
+        };
+        pass(2);
+        QCOMPARE(w.historyDraws(), 1);
+        QCOMPARE(m_fake->requestCount(), 2);
+        // Another reply, the same days: read, not drawn.
+        answer.body = history({"2021-10-01", "2021-11-20", "2021-11-21"}, {9, 30, 40});
+        m_fake->setAnswer("/netbar", answer);
+        pass(3);
+        QCOMPARE(w.historyDraws(), 1);
+        answer.body = history({"2021-11-20", "2021-11-21"}, {30, 41});
+        m_fake->setAnswer("/netbar", answer);
+        pass(4);
+        QCOMPARE(w.historyDraws(), 2);
+        QCOMPARE(w.maximum(), 41);
     }
 
     void datesFollowTheDay()
