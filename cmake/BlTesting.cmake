@@ -5,6 +5,8 @@
 # life of the process; matching that allocation to its suppression needs full unwinding.
 # Its frames lie within the first ten; unwinding no deeper keeps a window test with the
 # real pages from spending most of its time (minutes on a loaded machine) on unwinding.
+set(BL_TEST_TIMEOUT_SCALE 4 CACHE STRING "Factor applied to every test's ctest time limit")
+
 function(bl_add_qtest name)
   cmake_parse_arguments(T "GUI" "TIMEOUT" "SOURCES;LIBS;LABELS" ${ARGN})
   set(_asan "detect_leaks=1:halt_on_error=1:detect_stack_use_after_return=1")
@@ -21,6 +23,9 @@ function(bl_add_qtest name)
   if(NOT T_TIMEOUT)
     set(T_TIMEOUT 120)
   endif()
+  # A limit only catches a hang: a sanitized suite that shares a loaded machine with
+  # another runs several times slower than alone, and must not fail for that.
+  math(EXPR T_TIMEOUT "${T_TIMEOUT} * ${BL_TEST_TIMEOUT_SCALE}")
   add_executable(${name} ${T_SOURCES})
   # Tests have no forms of their own; they include the libraries' generated ones.
   set_target_properties(${name} PROPERTIES AUTOUIC OFF)

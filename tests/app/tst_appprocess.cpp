@@ -17,7 +17,8 @@
 namespace {
 
 const QString kConsole = loopback::address(1);
-constexpr int kStartTimeoutMs = 30000;
+// A sanitized program starting on a loaded machine may take a minute to show its window.
+constexpr int kStartTimeoutMs = 120000;
 
 bool isHeartbeat(const testpeer::Request &r)
 {
