@@ -167,8 +167,10 @@ bool DbServiceManager::refreshOnlineMachines(platform::Event *stopEvent)
         false);
     if (!read)
         return false;
+    // In the list's order: a machine two servers list takes the later one's entry.
     OnlineMap table;
-    for (const OnlineMap &one : qAsConst(byServer)) {
+    for (const auto &server : servers) {
+        const OnlineMap one = byServer.value(server.first);
         for (auto it = one.constBegin(); it != one.constEnd(); ++it)
             table.insert(it.key(), it.value());
     }

@@ -113,9 +113,15 @@ bool DynamicManager::refreshClientStatistics(platform::Event *stopEvent)
         false);
     if (!read)
         return false;
+    // In the list's order: an address two servers report takes the later one's entry.
     StatisticsMap table;
-    for (const auto &one : byServer)
-        table.insert(one.second.begin(), one.second.end());
+    for (const auto &server : servers) {
+        const auto one = byServer.find(server.first);
+        if (one == byServer.end())
+            continue;
+        for (const auto &entry : one->second)
+            table[entry.first] = entry.second;
+    }
     m_statisticsByServer.set(std::move(byServer));
     m_statistics.set(std::move(table));
     return true;
