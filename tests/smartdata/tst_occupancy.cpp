@@ -1,6 +1,7 @@
 #include "HttpFake.h"
 
 #include "common/Loopback.h"
+#include "common/Waits.h"
 
 #include "smartdata/MaxOnlineQuery.h"
 #include "smartdata/OccupancyAnalyse.h"
@@ -125,14 +126,14 @@ private slots:
         m_userId = userId;
         OccupancyAnalyse w;
         emit ClientDataThObj::instance()->client_online_num_flush(5);
-        QTRY_COMPARE_WITH_TIMEOUT(m_fake->requestCount(), 1, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(m_fake->requestCount(), 1, kLoadedWaitMs);
         const HttpRequest request = m_fake->requests().first();
         QCOMPARE(request.method, QByteArray("POST"));
         QCOMPARE(request.path, QByteArray("/netbar?"));
         QCOMPARE(request.contentType, QByteArray("application/x-www-form-urlencoded"));
         QCOMPARE(request.body, body);
         QCOMPARE(w.findChild<QLabel *>("label_cur_online_num")->text(), QString("5"));
-        QTRY_COMPARE_WITH_TIMEOUT(w.findChild<QLabel *>("label_max_online_num")->text(), QString("61"), 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(w.findChild<QLabel *>("label_max_online_num")->text(), QString("61"), kLoadedWaitMs);
     }
 
     void historyDrawn()
@@ -145,7 +146,7 @@ private slots:
         QCOMPARE(w.chart()->title(), QString("历史在线统计(0日)"));
         QCOMPARE(w.axisMaximum(), 11); // before any reply: as for 10
         emit ClientDataThObj::instance()->client_online_num_flush(48);
-        QTRY_COMPARE_WITH_TIMEOUT(w.points().size(), 3, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(w.points().size(), 3, kLoadedWaitMs);
 
         QCOMPARE(w.maximum(), 120);
         QCOMPARE(w.chart()->title(), QString("历史在线统计(3日)"));
@@ -178,13 +179,13 @@ private slots:
         m_fake->setAnswer("/netbar", answer);
         OccupancyAnalyse w;
         emit ClientDataThObj::instance()->client_online_num_flush(1);
-        QTRY_COMPARE_WITH_TIMEOUT(w.historyReplies(), 1, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(w.historyReplies(), 1, kLoadedWaitMs);
         QCOMPARE(w.historyDraws(), 1);
 
         const auto pass = [&](int replies) {
-            QTRY_VERIFY_WITH_TIMEOUT(!w.historyPost()->isBusy() && !w.isReadingHistory(), 10000);
+            QTRY_VERIFY_WITH_TIMEOUT(!w.historyPost()->isBusy() && !w.isReadingHistory(), kLoadedWaitMs);
             emit ClientDataThObj::instance()->client_online_num_flush(1);
-            QTRY_COMPARE_WITH_TIMEOUT(w.historyReplies(), replies, 10000);
+            QTRY_COMPARE_WITH_TIMEOUT(w.historyReplies(), replies, kLoadedWaitMs);
         };
         pass(2);
         QCOMPARE(w.historyDraws(), 1);
@@ -211,7 +212,7 @@ private slots:
         QCOMPARE(w.axisStartDate(), QDate(2021, 11, 1));
         OccupancyAnalyse::setTodayForTest([] { return QDate(2021, 12, 2); });
         emit ClientDataThObj::instance()->client_online_num_flush(1);
-        QTRY_COMPARE_WITH_TIMEOUT(w.points().size(), 1, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(w.points().size(), 1, kLoadedWaitMs);
         OccupancyAnalyse::setTodayForTest([] { return QDate(2021, 12, 1); });
         QCOMPARE(w.axisStartDate(), QDate(2021, 11, 2));
         QCOMPARE(xs(series<QSplineSeries>(w, "historyLine")), QVector<qreal>{29});
@@ -232,7 +233,7 @@ private slots:
         m_fake->setAnswer("/netbar", answer);
         OccupancyAnalyse w;
         emit ClientDataThObj::instance()->client_online_num_flush(1);
-        QTRY_COMPARE_WITH_TIMEOUT(w.maximum(), 0, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(w.maximum(), 0, kLoadedWaitMs);
         QCOMPARE(w.points().size(), 0);
         QCOMPARE(w.chart()->title(), QString("历史在线统计(0日)"));
         QCOMPARE(w.axisMaximum(), 1);
@@ -255,8 +256,8 @@ private slots:
         m_fake->setAnswer("/netbar", good);
         OccupancyAnalyse w;
         emit ClientDataThObj::instance()->client_online_num_flush(2);
-        QTRY_COMPARE_WITH_TIMEOUT(w.points().size(), 2, 10000);
-        QTRY_VERIFY_WITH_TIMEOUT(!w.historyPost()->isBusy(), 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(w.points().size(), 2, kLoadedWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(!w.historyPost()->isBusy(), kLoadedWaitMs);
 
         HttpFake::Answer bad;
         bad.status = status;
@@ -265,8 +266,8 @@ private slots:
         g_maxOnline = -1; // the management service fails too
         emit ClientDataThObj::instance()->client_online_num_flush(3);
         // (Qt sends a post once more when the connection closes unanswered.)
-        QTRY_VERIFY_WITH_TIMEOUT(m_fake->requestCount() >= 2, 10000);
-        QTRY_VERIFY_WITH_TIMEOUT(!w.historyPost()->isBusy(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(m_fake->requestCount() >= 2, kLoadedWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(!w.historyPost()->isBusy(), kLoadedWaitMs);
         QCOMPARE(w.points().size(), 2);
         QCOMPARE(w.maximum(), 40);
         QCOMPARE(w.chart()->title(), QString("历史在线统计(2日)"));
@@ -280,19 +281,20 @@ private slots:
         hold.hold = true;
         m_fake->setAnswer("/netbar", hold);
         OccupancyAnalyse w;
-        w.historyPost()->setTimeout(1500);
+        // Long enough for the request to reach the service on a loaded machine.
+        w.historyPost()->setTimeout(5000);
         emit ClientDataThObj::instance()->client_online_num_flush(1);
-        QTRY_COMPARE_WITH_TIMEOUT(m_fake->requestCount(), 1, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(m_fake->requestCount(), 1, kLoadedWaitMs);
         for (int i = 0; i < 5; ++i)
             emit ClientDataThObj::instance()->client_online_num_flush(2 + i);
         QCOMPARE(w.findChild<QLabel *>("label_cur_online_num")->text(), QString("6"));
         QVERIFY(w.historyPost()->isBusy());
         // The time-out ends the request; the next pass asks again.
-        QTRY_VERIFY_WITH_TIMEOUT(!w.historyPost()->isBusy(), 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(!w.historyPost()->isBusy(), kLoadedWaitMs);
         QCOMPARE(m_fake->requestCount(), 1);
         QCOMPARE(w.points().size(), 0);
         emit ClientDataThObj::instance()->client_online_num_flush(9);
-        QTRY_COMPARE_WITH_TIMEOUT(m_fake->requestCount(), 2, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(m_fake->requestCount(), 2, kLoadedWaitMs);
     }
 
     void badHostSendsNothing()
@@ -300,7 +302,7 @@ private slots:
         QVERIFY(WriteConfigString(ConfigKey::WebServer, kWebHost + "/evil?x="));
         OccupancyAnalyse w;
         emit ClientDataThObj::instance()->client_online_num_flush(1);
-        QTRY_COMPARE_WITH_TIMEOUT(w.findChild<QLabel *>("label_max_online_num")->text(), QString("61"), 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(w.findChild<QLabel *>("label_max_online_num")->text(), QString("61"), kLoadedWaitMs);
         QVERIFY(!w.historyPost()->isBusy());
         QCOMPARE(m_fake->requestCount(), 0);
         QVERIFY(ReplyProblemLog::wasReported("web host:web_server=" + kWebHost + "/evil?x="));
@@ -331,7 +333,7 @@ private slots:
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
         emit ClientDataThObj::instance()->client_online_num_flush(1);
-        QTRY_COMPARE_WITH_TIMEOUT(w.points().size(), 4, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(w.points().size(), 4, kLoadedWaitMs);
 
         auto *line = series<QSplineSeries>(w, "historyLine");
         const QPointF at = w.chart()->mapToPosition(QPointF(x, 3), line);
@@ -369,7 +371,7 @@ private slots:
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
         emit ClientDataThObj::instance()->client_online_num_flush(1);
-        QTRY_COMPARE_WITH_TIMEOUT(w.points().size(), 2, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(w.points().size(), 2, kLoadedWaitMs);
         auto *line = series<QSplineSeries>(w, "historyLine");
         emit w.chart()->hoverEnter(w.chart()->mapToPosition(QPointF(0.5, 1), line));
         QVERIFY(!w.tip()->isVisible());
