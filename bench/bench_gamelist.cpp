@@ -36,7 +36,6 @@
 #include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDir>
-#include <QMutexLocker>
 #include <QRandomGenerator>
 #include <QSemaphore>
 #include <QTemporaryDir>
@@ -432,7 +431,7 @@ void BM_GuiLockWait(benchmark::State &state)
         while (Clock::now() < stop) {
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
             const auto before = Clock::now();
-            const bool free = mgr.dataLock().tryLock();
+            const bool free = mgr.dataLock().try_lock();
             if (!free)
                 mgr.dataLock().lock();
             const double waited = std::chrono::duration<double>(Clock::now() - before).count();
@@ -459,6 +458,7 @@ void BM_GuiLockWait(benchmark::State &state)
     state.counters["contended"] = double(contended);
     state.counters["longest_contended_us"] = 1e6 * longestContended;
     state.counters["longest_lock_us"] = 1e6 * longestLock;
+    state.counters["longest_lock_ms"] = 1e3 * longestLock;
     state.counters["longest_copy_us"] = 1e6 * longestCopy;
 }
 BENCHMARK(BM_GuiLockWait)->Arg(30)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
@@ -483,6 +483,8 @@ int main(int argc, char **argv)
              2},
             {"2 MiB list: synchronisation / raw fetch, bests", "BM_Fetch2MiB/iterations:40/real_time", "",
              "best_ratio", 2},
+            {"GUI's longest wait for the data lock, a server silent (ms)",
+             "BM_GuiLockWait/30/iterations:1/real_time", "", "longest_lock_ms", 20},
         });
     NetWorkUninit();
     return code;

@@ -9,7 +9,6 @@
 
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
-#include <QMutexLocker>
 
 namespace {
 
@@ -71,24 +70,22 @@ void SrcMgr::setStepHookForTest(std::function<void(const char *)> hook)
 
 void SrcMgr::setShowPage(QObject *page)
 {
-    bool refreshed = false;
-    {
-        QMutexLocker lock(&m_dataLock);
-        if (m_showPage)
-            disconnect(this, SIGNAL(myUpdateLocalSrcSignal()), m_showPage, SLOT(onUpdateSection()));
-        m_showPage = page;
-        refreshed = m_data.refreshCount != 0;
-    }
+    // One step with respect to publish(): a refresh swapped in before it is seen
+    // here and called at once, one swapped in after it finds the page connected.
+    std::lock_guard<std::recursive_mutex> lock(m_dataLock);
+    if (m_showPage)
+        disconnect(this, SIGNAL(myUpdateLocalSrcSignal()), m_showPage, SLOT(onUpdateSection()));
+    m_showPage = page;
     if (!page)
         return;
     connect(this, SIGNAL(myUpdateLocalSrcSignal()), page, SLOT(onUpdateSection()), Qt::QueuedConnection);
-    if (refreshed)
+    if (m_data.refreshCount != 0)
         QMetaObject::invokeMethod(page, "onUpdateSection", Qt::QueuedConnection);
 }
 
 void SrcMgr::setGameHotPage(QObject *page)
 {
-    QMutexLocker lock(&m_dataLock);
+    std::lock_guard<std::recursive_mutex> lock(m_dataLock);
     if (m_hotPage)
         disconnect(this, SIGNAL(myUpdateGameHotSignal()), m_hotPage, SLOT(onUpdateSection()));
     m_hotPage = page;
@@ -98,49 +95,49 @@ void SrcMgr::setGameHotPage(QObject *page)
 
 SrcData SrcMgr::data() const
 {
-    QMutexLocker lock(&m_dataLock);
+    std::lock_guard<std::recursive_mutex> lock(m_dataLock);
     return m_data;
 }
 
 GameTypeMap SrcMgr::types() const
 {
-    QMutexLocker lock(&m_dataLock);
+    std::lock_guard<std::recursive_mutex> lock(m_dataLock);
     return m_data.types;
 }
 
 GameMap SrcMgr::games() const
 {
-    QMutexLocker lock(&m_dataLock);
+    std::lock_guard<std::recursive_mutex> lock(m_dataLock);
     return m_data.games;
 }
 
 GameIdList SrcMgr::ranking() const
 {
-    QMutexLocker lock(&m_dataLock);
+    std::lock_guard<std::recursive_mutex> lock(m_dataLock);
     return m_data.ranking;
 }
 
 GameIdList SrcMgr::p2pTaskIds() const
 {
-    QMutexLocker lock(&m_dataLock);
+    std::lock_guard<std::recursive_mutex> lock(m_dataLock);
     return m_data.p2pTaskIds;
 }
 
 QVector<ServerRecord> SrcMgr::servers() const
 {
-    QMutexLocker lock(&m_dataLock);
+    std::lock_guard<std::recursive_mutex> lock(m_dataLock);
     return m_data.servers;
 }
 
 QMap<QString, QVector<DiskRecord>> SrcMgr::serverDisks() const
 {
-    QMutexLocker lock(&m_dataLock);
+    std::lock_guard<std::recursive_mutex> lock(m_dataLock);
     return m_data.serverDisks;
 }
 
 QString SrcMgr::consoleServerName() const
 {
-    QMutexLocker lock(&m_dataLock);
+    std::lock_guard<std::recursive_mutex> lock(m_dataLock);
     return m_data.consoleServerName;
 }
 
@@ -155,7 +152,7 @@ QVector<DiskRecord> SrcMgr::getConsoleDiskInfo()
     ServerRecord console;
     bool found = false;
     {
-        QMutexLocker lock(&m_dataLock);
+        std::lock_guard<std::recursive_mutex> lock(m_dataLock);
         for (const ServerRecord &server : qAsConst(m_data.servers)) {
             if (server.isconsole) {
                 console = server;
@@ -238,7 +235,7 @@ void SrcMgr::publish(SrcData &built)
     bool showAttached = false;
     bool hotDue = false;
     {
-        QMutexLocker lock(&m_dataLock);
+        std::lock_guard<std::recursive_mutex> lock(m_dataLock);
         built.refreshCount = m_data.refreshCount + 1;
         {
             std::lock_guard<std::mutex> disks(m_diskLock);

@@ -4,7 +4,6 @@
 
 #include <QObject>
 #include <QPointer>
-#include <QRecursiveMutex>
 #include <QThread>
 #include <QVector>
 
@@ -66,8 +65,9 @@ public:
     QString consoleServerName() const;
 
     // The lock the picture is swapped under; re-entrant. Never held by the
-    // refresh across a network exchange.
-    QRecursiveMutex &dataLock() const { return m_dataLock; }
+    // refresh across a network exchange. A standard mutex, so that the thread
+    // checker sees it.
+    std::recursive_mutex &dataLock() const { return m_dataLock; }
 
     // Bytes the P2P queue still has to fetch to the drive (its low 16 bits are
     // the UTF-16 letter); 0 when none. Takes the disk lock only.
@@ -116,7 +116,7 @@ private:
     // Swaps the built picture in and tells the attached pages.
     void publish(SrcData &built);
 
-    mutable QRecursiveMutex m_dataLock;
+    mutable std::recursive_mutex m_dataLock;
     SrcData m_data;               // under the data lock
     QPointer<QObject> m_showPage; // under the data lock
     QPointer<QObject> m_hotPage;  // under the data lock

@@ -42,8 +42,12 @@ ADDesktop::ADDesktop(QWidget *parent)
       ui(std::make_unique<Ui::ADDesktop>())
 {
     ui->setupUi(this);
-    connect(this, &ADDesktop::flush, this, &ADDesktop::flushSection, Qt::QueuedConnection);
-    m_thread = std::make_unique<AdLogThread>([this](int) { emit flush(); });
+    connect(this, &ADDesktop::flush, this, &ADDesktop::flushSection);
+    // The pass is queued to this thread and flush() emitted here: emitted on
+    // the log thread it would call direct receivers there, racing the GUI
+    // thread that makes and destroys them.
+    m_thread = std::make_unique<AdLogThread>(
+        [this](int) { QMetaObject::invokeMethod(this, [this] { emit flush(); }, Qt::QueuedConnection); });
     m_thread->start();
     initTable();
     initMenu();

@@ -45,7 +45,7 @@ public:
     void setMenuRunnerForTest(MenuRunner runner);
 
 signals:
-    // From the log thread after every pass.
+    // After every pass of the log thread, on the GUI thread.
     void flush();
 
 public slots:

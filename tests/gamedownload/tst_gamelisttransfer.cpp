@@ -355,8 +355,9 @@ void TestGameListTransfer::unreachableServer()
 
 void TestGameListTransfer::stopWakesTransferOnSilentServer()
 {
-    // Normal idle steps: a silent block would hold the exchange for 10 s.
-    SetSocketIdleStepForTest(1000);
+    // Long idle steps: a silent block would hold the exchange for 10 steps,
+    // 40 s, longer than the stop waits.
+    SetSocketIdleStepForTest(4000);
     const QByteArray previous = randomBytes(50, 10);
     GameListBuffer::instance().publish(previous, md5(previous));
     m_server->setList(randomBytes(100000, 11));
@@ -366,12 +367,10 @@ void TestGameListTransfer::stopWakesTransferOnSilentServer()
     m_cafe.console().setFaults(Service::GameManager, PortKind::Extern, silent);
     startSync(3600000);
     QVERIFY(m_cafe.console().waitForRequests(1, command(22), kWaitMs));
-    QElapsedTimer stopping;
-    stopping.start();
-    QVERIFY(m_sync->stopSync(kWaitMs));
+    // Woken by the shutdown: the idle limit is further off than the stop's wait.
+    const bool stopped = m_sync->stopSync(kWaitMs);
     SetSocketIdleStepForTest(50);
-    // Woken by the shutdown, not by the 10 s idle limit.
-    QVERIFY2(stopping.elapsed() < 5000, qPrintable(QString::number(stopping.elapsed())));
+    QVERIFY(stopped);
     QCOMPARE(CopyGameListBuffer().bytes, previous);
 }
 

@@ -12,10 +12,10 @@
 #include "gamedownload/data/SrcMgr.h"
 #include "gamedownload/data/SrcRefresh.h"
 
-#include <QElapsedTimer>
 #include <QtTest>
 
 #include <atomic>
+#include <thread>
 
 using testpeer::Request;
 using testpeer::Service;
@@ -100,6 +100,7 @@ private slots:
     void laterRefreshesMatchAFreshOne_data();
     void laterRefreshesMatchAFreshOne();
     void pageSignals();
+    void attachingWhileARefreshIsPublished();
     void loopRefreshesAtOnceThenByInterval();
     void silentServerHoldsNeitherGuiNorStop();
 
@@ -449,6 +450,45 @@ void TestSrcMgr::pageSignals()
     QCOMPARE(show.updates, 5);
 }
 
+void TestSrcMgr::attachingWhileARefreshIsPublished()
+{
+    // One refresh published on another thread while the page attaches: either
+    // the attach sees it and calls the page, or the publish finds the page
+    // connected. Rounds race the two; the window is narrow, hence many.
+    constexpr int kRounds = 5000;
+    std::atomic<SrcMgr *> target{nullptr};
+    std::atomic<bool> published{false};
+    std::atomic<bool> finished{false};
+    std::thread publisher([&] {
+        while (!finished) {
+            SrcMgr *mgr = target.exchange(nullptr);
+            if (!mgr) {
+                std::this_thread::yield();
+                continue;
+            }
+            mgr->publishForTest(SrcData());
+            published = true;
+        }
+    });
+    int lost = 0;
+    for (int round = 0; round < kRounds && lost == 0; ++round) {
+        SrcMgr mgr;
+        PageProbe show;
+        published = false;
+        target = &mgr;
+        mgr.setShowPage(&show);
+        while (!published)
+            std::this_thread::yield();
+        // Both ways post to the probe's thread; the posts are in the queue now.
+        QCoreApplication::sendPostedEvents(&show, QEvent::MetaCall);
+        if (show.updates == 0)
+            lost = round + 1;
+    }
+    finished = true;
+    publisher.join();
+    QVERIFY2(lost == 0, qPrintable(QStringLiteral("refresh lost in round %1").arg(lost)));
+}
+
 void TestSrcMgr::loopRefreshesAtOnceThenByInterval()
 {
     seedCafe();
@@ -494,32 +534,27 @@ void TestSrcMgr::silentServerHoldsNeitherGuiNorStop()
     mgr.start();
     QVERIFY(m_cafe.peer(1).waitForRequests(1, gameCount(), kWaitMs));
 
-    // The GUI thread reads meanwhile without waiting for the exchange.
-    qint64 longest = 0;
-    int reads = 0;
-    QElapsedTimer during;
-    during.start();
-    while (m_cafe.peer(1).requests(gameCount()).size() < 2 && during.elapsed() < kWaitMs) {
-        QElapsedTimer wait;
-        wait.start();
-        {
-            QMutexLocker lock(&mgr.dataLock());
-            longest = std::max(longest, wait.elapsed());
-        }
-        const SrcData copy = mgr.data();
-        QCOMPARE(copy.refreshCount, 1u);
+    // The GUI thread takes the data lock while the refresh waits on the silent
+    // server and keeps it until the exchange's retry reaches the server: the
+    // refresh holds the lock neither across its exchanges nor between them.
+    // (How long the GUI waits for the lock is a figure of bench_gamelist.)
+    bool duringExchange = false;
+    bool retryWhileHeld = false;
+    {
+        const int before = m_cafe.peer(1).requests(gameCount()).size();
+        std::lock_guard<std::recursive_mutex> lock(mgr.dataLock());
+        duringExchange = before == 1 && m_cafe.peer(1).requests(gameCount()).size() == 1;
+        QCOMPARE(mgr.data().refreshCount, 1u);
         QCOMPARE(mgr.queuedBytesOnDrive('D'), qint64(5600));
-        ++reads;
+        retryWhileHeld = m_cafe.peer(1).waitForRequests(2, gameCount(), kWaitMs);
     }
-    QVERIFY(reads > 0);
-    QVERIFY2(longest < 20, qPrintable(QString::number(longest)));
+    QVERIFY(duringExchange);
+    QVERIFY(retryWhileHeld);
 
     // The stop ends the refresh at its next step, within the exchange's time-outs.
-    QElapsedTimer stopping;
-    stopping.start();
     QVERIFY(mgr.stopAll(kWaitMs));
     QVERIFY(mgr.isFinished());
-    QVERIFY(mgr.dataLock().tryLock());
+    QVERIFY(mgr.dataLock().try_lock());
     mgr.dataLock().unlock();
     // Nothing of the unfinished refresh was swapped in.
     QCOMPARE(mgr.data().refreshCount, 1u);

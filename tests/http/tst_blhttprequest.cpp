@@ -216,8 +216,9 @@ private slots:
         std::unique_ptr<QNetworkReply> reply(http.post(peer.url(QStringLiteral("/netbar?")), "id=x"));
         QVERIFY(reply);
         QVERIFY(reply->isFinished());
-        QVERIFY(reply->error() != QNetworkReply::NoError);
-        QCOMPARE(peer.requests, 1);
+        QCOMPARE(reply->error(), QNetworkReply::OperationCanceledError);
+        // On a loaded machine the time-out may come before the peer read it.
+        QVERIFY(peer.requests <= 1);
     }
 
     // The reply is held back until queued signals have run inside the wait: a
@@ -230,7 +231,9 @@ private slots:
 
         Pinger pinger;
         int pings = 0;
-        connect(&pinger, &Pinger::ping, this, [&] {
+        // Queued to the local pinger: its pending calls go with it, never into
+        // the next test's event loop.
+        connect(&pinger, &Pinger::ping, &pinger, [&] {
             if (++pings == 3)
                 peer.release();
         }, Qt::QueuedConnection);

@@ -196,7 +196,8 @@ private slots:
         NetWorkRefreshServerList();
         QVERIFY(console->waitForRequests(1, isListRead()));
         int answered = 0;
-        for (int i = 0; i < 250 && newHome->requests(command(kProbeCommand)).isEmpty(); ++i) {
+        const QDeadlineTimer deadline(kLoadedWaitMs);
+        while (!deadline.hasExpired() && newHome->requests(command(kProbeCommand)).isEmpty()) {
             if (ext(QStringLiteral("SRV"), 8) == 0)
                 ++answered;
             QTest::qWait(20);

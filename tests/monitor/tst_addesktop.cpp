@@ -83,6 +83,7 @@ private slots:
     void noMenuWithoutSelection();
     void deleteAllAsksFirst();
     void destroyingTheTabWaitsForThePass();
+    void tabsComeAndGoWhilePassesRun();
 
 private:
     // A tab that has shown its first read.
@@ -99,11 +100,11 @@ void TestAdDesktop::initTestCase()
 {
     initBlResources();
     LNetWork::setReconnectIntervalsForTest(20, 20);
-    AdLogThread::setIntervalForTest(30);
 }
 
 void TestAdDesktop::init()
 {
+    AdLogThread::setIntervalForTest(30);
     ReplyProblemLog::resetForTest();
     QString error;
     QVERIFY2(m_cafe.setUp(kConsole, &error), qPrintable(error));
@@ -450,6 +451,29 @@ void TestAdDesktop::destroyingTheTabWaitsForThePass()
     tab.reset(); // while the count's reply is on its way
     QVERIFY(passEnded.load());
     QVERIFY(!m_cafe.statements().join(QLatin1Char(' ')).contains(kSelect));
+}
+
+// Tabs come and go while their passes run back to back, each watched by spies
+// of flush() that come and go too, as the waits of these tests do: no pass may
+// call a receiver that the GUI thread is destroying, nor reach a tab that went.
+void TestAdDesktop::tabsComeAndGoWhilePassesRun()
+{
+    QVERIFY(m_cafe.seed(AdLogCafe::rows(3)));
+    AdLogThread::setIntervalForTest(1);
+    std::atomic<int> passes{0};
+    AdLogThread::setPassHookForTest([&passes](int) { ++passes; });
+    for (int i = 0; i < 20; ++i) {
+        auto tab = std::make_unique<ADDesktop>();
+        const int until = passes.load() + 5;
+        const QDeadlineTimer deadline(10000);
+        while (passes.load() < until && !deadline.hasExpired()) {
+            for (int j = 0; j < 100; ++j)
+                QSignalSpy spy(tab.get(), &ADDesktop::flush);
+            QCoreApplication::processEvents();
+        }
+        QVERIFY(passes.load() >= until);
+        tab.reset(); // a pass may be under way
+    }
 }
 
 QTEST_MAIN(TestAdDesktop)

@@ -175,8 +175,10 @@ private slots:
         QVERIFY(!detail.rankPost()->isBusy());
         QCOMPARE(detail.currentTab(), 0);
         QCOMPARE(detail.cpuView()->model()->rowCount(), 0);
-        QTest::qWait(50);
-        QCOMPARE(m_fake->requestCount(), 0);
+        // A later machine's query is the first the service gets.
+        detail.setMachine(machine("PC04", "Intel Core i7-4790", "GTX 1070"));
+        QTRY_VERIFY_WITH_TIMEOUT(m_fake->requestCount() >= 1, 10000);
+        QVERIFY(m_fake->requests().first().body.contains("4790"));
     }
 
     void lateReplyIsDropped()
@@ -186,6 +188,7 @@ private slots:
         hold.body = rankReply(3, 1, 1, "OLD");
         m_fake->setAnswer("/rank", hold);
         HardwareDetail detail;
+        QSignalSpy reported(detail.rankPost(), &WebFormPost::finished);
         detail.setMachine(machine("PC01", "Intel Core i5-4590", "GTX 1060"));
         QTRY_COMPARE_WITH_TIMEOUT(m_fake->requestCount(), 1, 10000);
 
@@ -195,11 +198,17 @@ private slots:
         m_fake->setAnswer("/rank", fresh);
         detail.setMachine(machine("PC02", "Intel Core i7-4790", "GTX 1070"));
         QTRY_COMPARE_WITH_TIMEOUT(detail.cpuView()->model()->rowCount(), 2, 10000);
-        m_fake->setAnswer("/rank", hold);
+        QCOMPARE(reported.count(), 1);
         hold.hold = false;
         m_fake->setAnswer("/rank", hold);
         m_fake->release(); // the first machine's answer, too late
-        QTest::qWait(200);
+        // A later query of the same machine, answered after the late answer
+        // went out: only its reply is reported.
+        m_fake->setAnswer("/rank", fresh);
+        detail.setMachine(machine("PC02", "Intel Core i7-4790", "GTX 1070"));
+        QTRY_COMPARE_WITH_TIMEOUT(reported.count(), 2, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!detail.rankPost()->isBusy(), 10000);
+        QCOMPARE(reported.count(), 2);
         QCOMPARE(cell(detail.cpuView()->model(), 0, 1), QString("Intel Core NEW 1"));
         QCOMPARE(detail.machine()->MACHINE, QString("PC02"));
 
@@ -208,14 +217,21 @@ private slots:
         slow.hold = true;
         m_fake->setAnswer("/rank", slow);
         detail.setMachine(machine("PC04", "Intel Core i5-4590", "GTX 1060"));
-        QTRY_VERIFY_WITH_TIMEOUT(m_fake->requestCount() >= 3, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(m_fake->requestCount() >= 4, 10000);
         detail.setMachine(machine("PC05", "VIA Nano", "GTX 1060"));
         QVERIFY(!detail.rankPost()->isBusy());
+        QCOMPARE(detail.cpuView()->model()->rowCount(), 0);
         slow.hold = false;
         m_fake->setAnswer("/rank", slow);
         m_fake->release();
-        QTest::qWait(200);
-        QCOMPARE(detail.cpuView()->model()->rowCount(), 0);
+        HttpFake::Answer later;
+        later.body = rankReply(3, 3, 3, "LATER");
+        m_fake->setAnswer("/rank", later);
+        detail.setMachine(machine("PC06", "Intel Core i7-4790", "GTX 1070"));
+        QTRY_COMPARE_WITH_TIMEOUT(reported.count(), 3, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!detail.rankPost()->isBusy(), 10000);
+        QCOMPARE(reported.count(), 3);
+        QCOMPARE(cell(detail.cpuView()->model(), 0, 1), QString("Intel Core LATER 1"));
     }
 
     void repliesThatShowNothing_data()
@@ -262,8 +278,11 @@ private slots:
         HardwareDetail detail;
         detail.setMachine(machine("PC01", "Intel Core i5-4590", "GTX 1060"));
         QVERIFY(!detail.rankPost()->isBusy());
-        QTest::qWait(50);
-        QCOMPARE(m_fake->requestCount(), 0);
+        // With the host mended, a later machine's query is the first the service gets.
+        QVERIFY(WriteConfigString(ConfigKey::RankServer, m_fake->host()));
+        detail.setMachine(machine("PC02", "Intel Core i7-4790", "GTX 1070"));
+        QTRY_VERIFY_WITH_TIMEOUT(m_fake->requestCount() >= 1, 10000);
+        QVERIFY(m_fake->requests().first().body.contains("4790"));
     }
 
     void tabsAndBack()

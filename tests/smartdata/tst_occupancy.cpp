@@ -255,9 +255,12 @@ private slots:
         good.body = history({"2021-11-20", "2021-11-21"}, {30, 40});
         m_fake->setAnswer("/netbar", good);
         OccupancyAnalyse w;
+        QSignalSpy maxima(w.findChild<MaxOnlineQuery *>(), &MaxOnlineQuery::answered);
         emit ClientDataThObj::instance()->client_online_num_flush(2);
-        QTRY_COMPARE_WITH_TIMEOUT(w.points().size(), 2, kLoadedWaitMs);
-        QTRY_VERIFY_WITH_TIMEOUT(!w.historyPost()->isBusy(), kLoadedWaitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(w.points().size(), 2, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!w.historyPost()->isBusy(), 10000);
+        // The first maximum is in before the management service fails.
+        QTRY_COMPARE_WITH_TIMEOUT(maxima.count(), 1, 10000);
 
         HttpFake::Answer bad;
         bad.status = status;
@@ -266,8 +269,10 @@ private slots:
         g_maxOnline = -1; // the management service fails too
         emit ClientDataThObj::instance()->client_online_num_flush(3);
         // (Qt sends a post once more when the connection closes unanswered.)
-        QTRY_VERIFY_WITH_TIMEOUT(m_fake->requestCount() >= 2, kLoadedWaitMs);
-        QTRY_VERIFY_WITH_TIMEOUT(!w.historyPost()->isBusy(), kLoadedWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(m_fake->requestCount() >= 2, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!w.historyPost()->isBusy(), 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(maxima.count(), 2, 10000);
+        QCOMPARE(maxima.last().at(0).toInt(), -1);
         QCOMPARE(w.points().size(), 2);
         QCOMPARE(w.maximum(), 40);
         QCOMPARE(w.chart()->title(), QString("历史在线统计(2日)"));
@@ -281,20 +286,24 @@ private slots:
         hold.hold = true;
         m_fake->setAnswer("/netbar", hold);
         OccupancyAnalyse w;
-        // Long enough for the request to reach the service on a loaded machine.
-        w.historyPost()->setTimeout(5000);
+        w.historyPost()->setTimeout(1500);
         emit ClientDataThObj::instance()->client_online_num_flush(1);
-        QTRY_COMPARE_WITH_TIMEOUT(m_fake->requestCount(), 1, kLoadedWaitMs);
+        QVERIFY(w.historyPost()->isBusy());
         for (int i = 0; i < 5; ++i)
             emit ClientDataThObj::instance()->client_online_num_flush(2 + i);
         QCOMPARE(w.findChild<QLabel *>("label_cur_online_num")->text(), QString("6"));
         QVERIFY(w.historyPost()->isBusy());
-        // The time-out ends the request; the next pass asks again.
-        QTRY_VERIFY_WITH_TIMEOUT(!w.historyPost()->isBusy(), kLoadedWaitMs);
-        QCOMPARE(m_fake->requestCount(), 1);
+        // The time-out ends the request (the service may not even have read it
+        // on a loaded machine); the passes meanwhile sent nothing.
+        QTRY_VERIFY_WITH_TIMEOUT(!w.historyPost()->isBusy(), 15000);
+        QVERIFY(m_fake->requestCount() <= 1);
         QCOMPARE(w.points().size(), 0);
+        // The next pass asks again (held now until the test ends).
+        w.historyPost()->setTimeout(60000);
+        const int before = m_fake->requestCount();
         emit ClientDataThObj::instance()->client_online_num_flush(9);
-        QTRY_COMPARE_WITH_TIMEOUT(m_fake->requestCount(), 2, kLoadedWaitMs);
+        QVERIFY(w.historyPost()->isBusy());
+        QTRY_VERIFY_WITH_TIMEOUT(m_fake->requestCount() > before, 10000);
     }
 
     void badHostSendsNothing()

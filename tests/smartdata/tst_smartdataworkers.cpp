@@ -1,6 +1,7 @@
 #include "common/CafeFixture.h"
 #include "common/Loopback.h"
 #include "common/PooledLinks.h"
+#include "common/QueuedSpy.h"
 
 #include "smartdata/HardwareListThObj.h"
 #include "smartdata/MaxOnlineQuery.h"
@@ -101,12 +102,12 @@ private slots:
         QVERIFY(testpeer::cafe::addHardware(m_cafe.console(), {testpeer::cafe::hardwareRow("PC01")}, &error));
         HardwareListThObj worker;
         worker.setInterval(50);
-        QSignalSpy pretreatment(&worker, &LThObj::_pretreatment);
-        QSignalSpy flush(&worker, &LThObj::_flush);
+        QueuedSpy pretreatment(&worker, &LThObj::_pretreatment);
+        QueuedSpy flush(&worker, &LThObj::_flush);
         worker.pause();
         worker.startPretreatment();
         QVERIFY(pretreatment.wait(10000));
-        QCOMPARE(pretreatment[0][0].toInt(), 0);
+        QCOMPARE(pretreatment.at(0).at(0).toInt(), 0);
         QCOMPARE(worker.records().keys(), QStringList{"PC01"});
 
         QVERIFY(testpeer::cafe::addHardware(m_cafe.console(), {testpeer::cafe::hardwareRow("PC02")}, &error));
@@ -114,9 +115,9 @@ private slots:
         QVERIFY(flush.wait(10000));
         // The cycle ends paused: no further load until the page starts it again.
         QTRY_VERIFY_WITH_TIMEOUT(worker.pauseAcknowledged(), 10000);
+        QCOMPARE(worker.state(), int(LThObj::Pause));
         QCOMPARE(worker.records().keys(), QStringList({"PC01", "PC02"}));
-        QTest::qWait(200);
-        QCOMPARE(flush.size(), 1);
+        QCOMPARE(flush.count(), 1);
         HardwareRecord r;
         QVERIFY(worker.record("PC02", r));
         QVERIFY(!worker.record("PC09", r));

@@ -123,12 +123,12 @@ void TestThreadEx::run()
     if (withEvent)
         w.giveStopEvent();
     QVERIFY(w.Start());
-    // The thread ends by itself in every row; give it the time before Stop signals.
+    // The thread ends by itself in every row, whatever Stop signals after the
+    // start's outcome is decided (or without a stop event, where it runs nothing).
     if (stops > 0)
         QVERIFY(w.stopped.wait(kBoundMs));
     else if (starts > 0)
         QVERIFY(waitUntil([&] { return w.starts.load() > 0; }));
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
     w.Stop();
     QCOMPARE(w.starts.load(), starts);
     QCOMPARE(w.timers.load(), timers);
