@@ -169,7 +169,7 @@ QVector<DiskRecord> SrcMgr::getConsoleDiskInfo()
     if (QueryServerDisks(console, disks, error) == 0)
         return disks;
     // Not answered: what the last refresh read, rather than no disks at all.
-    QMutexLocker lock(&m_dataLock);
+    std::lock_guard<std::recursive_mutex> lock(m_dataLock);
     return m_data.serverDisks.value(console.SERVER);
 }
 
