@@ -32,12 +32,6 @@ SqlStatement RangeStatement(int first, int rows)
     return statement;
 }
 
-int ReplyBytes(const AdRadarLogRecord &record)
-{
-    const auto text = [](const QString &s) { return 4 + 2 * (s.size() + 1); };
-    return text(record.pcname) + text(record.title) + text(record.processpath) + 3 * 4;
-}
-
 int ReadRange(const QByteArray &reply, QVector<AdRadarLogRecord> &records, int first)
 {
     int place = 0;

@@ -36,9 +36,6 @@ SqlStatement DeleteStatement(const AdRadarLogRecord &record);
 SqlStatement PageStatement(int page);
 SqlStatement RangeStatement(int first, int rows);
 
-// Bytes of one record in a reply: three text cells and three numbers.
-int ReplyBytes(const AdRadarLogRecord &record);
-
 int ReadPage(const QByteArray &reply, QVector<AdRadarLogRecord> &records, int page);
 int ReadRange(const QByteArray &reply, QVector<AdRadarLogRecord> &records, int first);
 

@@ -26,18 +26,18 @@ SqlStatement ChangePageStatement(quint32 page)
 
 SqlStatement UpdateStatement(const HardwareRecord &record)
 {
-    SqlStatement s("update tPcHdInfo set cpu=");
+    SqlStatement s("UPDATE tPcHdInfo SET cpu=");
     s.quoted(record.cpu, "cpu").text(",mainboard=").quoted(record.mainboard, "mainboard");
     s.text(",memory=").quoted(record.memory, "memory").text(",disk=").quoted(record.disk, "disk");
     s.text(",video=").quoted(record.video, "video").text(",netcard=").quoted(record.netcard, "netcard");
     s.text(",camera=").quoted(record.camera, "camera").text(",updatetime=").number(record.updatetime);
-    s.text(" where MACHINE=").quoted(record.MACHINE, "machine name");
+    s.text(" WHERE MACHINE=").quoted(record.MACHINE, "machine name");
     return s;
 }
 
 SqlStatement DeleteChangeStatement(const QString &machine)
 {
-    SqlStatement s("delete from tPcHdInfoChange where MACHINE=");
+    SqlStatement s("delete from tPcHdInfoChange  where MACHINE=");
     s.quoted(machine, "machine name");
     return s;
 }

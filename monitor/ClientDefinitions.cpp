@@ -125,3 +125,16 @@ const OptionTable g_enableDisableOptions = {
     {0, {QStringLiteral("启用"), true}},
     {1, {QStringLiteral("禁用"), false}},
 };
+
+const std::map<quint32, QString> g_adTypeNames = {
+    {5, QStringLiteral("进程类型")},      {6, QStringLiteral("模块类型")},   {7, QStringLiteral("网络类型")},
+    {8, QStringLiteral("文件类型")},      {9, QStringLiteral("注册表类型")}, {10, QStringLiteral("窗口类型")},
+    {11, QStringLiteral("进程保护类型")}, {12, QStringLiteral("域名类型")},  {13, QStringLiteral("注入类型")},
+    {14, QStringLiteral("驱动类型")},
+};
+
+QString adTypeName(quint32 type)
+{
+    const auto it = g_adTypeNames.find(type);
+    return it == g_adTypeNames.end() ? QString() : it->second;
+}

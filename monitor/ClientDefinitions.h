@@ -2,14 +2,17 @@
 
 // The vocabulary of a client machine's settings on the diskless-boot product:
 // the columns of a client list, the choices of its settings and the keys of a
-// client and server tree. Constant, built before main runs; no page of the
-// assistant shows them yet.
+// client and server tree, and the names of the suspected-ad types. Constant,
+// built before main runs. Only the ad log reads them (adTypeName), which also
+// keeps the other tables in the program: a static library's object that no
+// one references is left out by the linker.
 
 #include "widgets/ColumnRecord.h"
 
 #include <QMap>
 #include <QString>
 #include <QVariant>
+#include <QtGlobal>
 
 #include <map>
 
@@ -52,3 +55,8 @@ extern const std::map<int, SsdInitCommand> g_ssdInitCommands;
 extern const OptionTable g_bootModeOptions;
 // "启用" true, "禁用" false.
 extern const OptionTable g_enableDisableOptions;
+
+// Suspected-ad type code to its name, 5 to 14.
+extern const std::map<quint32, QString> g_adTypeNames;
+// The name of a type code; empty for a code without one.
+QString adTypeName(quint32 type);

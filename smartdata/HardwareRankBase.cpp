@@ -7,6 +7,7 @@
 
 #include <QHeaderView>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QPushButton>
 
 HardwareRankBase::HardwareRankBase(rankquery::Part part, QWidget *parent)
@@ -41,6 +42,30 @@ void HardwareRankBase::setUpView(RankListModel *model, VnAbstractTableView *tabl
     connect(back, &QPushButton::clicked, this, &HardwareRankBase::backToMachineList);
     // The pointing hand over the button, the arrow elsewhere.
     back->setCursor(Qt::PointingHandCursor);
+    back->installEventFilter(this);
+}
+
+bool HardwareRankBase::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched != m_back)
+        return QWidget::eventFilter(watched, event);
+    switch (event->type()) {
+    case QEvent::MouseButtonPress:
+        m_back->setCursor(Qt::ArrowCursor);
+        break;
+    case QEvent::MouseButtonRelease:
+        m_back->setCursor(Qt::PointingHandCursor);
+        break;
+    case QEvent::MouseMove: {
+        // A drag that leaves the pressed button shows the arrow.
+        const bool inside = m_back->rect().contains(static_cast<QMouseEvent *>(event)->pos());
+        m_back->setCursor(inside ? Qt::PointingHandCursor : Qt::ArrowCursor);
+        break;
+    }
+    default:
+        break;
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void HardwareRankBase::clearRanks()

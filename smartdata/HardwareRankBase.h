@@ -49,6 +49,8 @@ protected:
     virtual QString ownText() const = 0;
 
     void resizeEvent(QResizeEvent *event) override;
+    // The back button's pointer: the arrow while pressed, the hand otherwise.
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
     std::shared_ptr<const HardwareRecord> machine;
 

@@ -11,13 +11,11 @@ int alignment(const ColumnMap &map, int column)
 
 QVariant headerData(const ColumnMap &map, int section, Qt::Orientation orientation, int role)
 {
-    if (orientation != Qt::Horizontal)
-        return QVariant();
     const auto it = map.find(section);
     if (it == map.end())
         return QVariant();
     if (role == Qt::DisplayRole)
-        return it->second.title;
+        return orientation == Qt::Horizontal ? QVariant(it->second.title) : QVariant();
     if (role == Qt::TextAlignmentRole)
         return alignment(map, section);
     return QVariant();

@@ -27,8 +27,9 @@ namespace columns {
 // the map lacks.
 int alignment(const ColumnMap &map, int column);
 
-// What a model's headerData answers for a horizontal section: the title for
-// Qt::DisplayRole, the alignment for Qt::TextAlignmentRole, nothing else.
+// What a model's headerData answers for a listed section: the title for
+// Qt::DisplayRole of a horizontal one, the alignment for Qt::TextAlignmentRole
+// in either orientation, nothing else.
 QVariant headerData(const ColumnMap &map, int section, Qt::Orientation orientation, int role);
 
 } // namespace columns

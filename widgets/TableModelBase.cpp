@@ -116,6 +116,11 @@ QVariant TableModelBase::headerData(int section, Qt::Orientation orientation, in
     return columns::headerData(m_columns, section, orientation, role);
 }
 
+bool TableModelBase::setData(const QModelIndex &index, const QVariant &, int)
+{
+    return checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid);
+}
+
 void TableModelBase::sort(int column, Qt::SortOrder order)
 {
     if (column < 0 || column >= columnCount()) {

@@ -30,6 +30,8 @@ public:
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
     QVariant headerData(int section, Qt::Orientation orientation,
                         int role = Qt::DisplayRole) const override;
+    // The tables are not edited: true for a valid index, nothing stored.
+    bool setData(const QModelIndex &index, const QVariant &value, int role = Qt::EditRole) override;
 
     // Sorts stably; a column out of range (-1) leaves the order as it is and
     // forgets the sort, so that later reloads keep the order they bring.

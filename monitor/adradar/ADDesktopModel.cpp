@@ -42,11 +42,6 @@ Qt::ItemFlags ADDesktopModel::flags(const QModelIndex &index) const
     return RecordTableModel<AdLogRow, QString>::flags(index);
 }
 
-bool ADDesktopModel::setData(const QModelIndex &index, const QVariant &, int)
-{
-    return index.isValid();
-}
-
 void ADDesktopModel::sort(int column, Qt::SortOrder order)
 {
     if (rowCount() == 0)

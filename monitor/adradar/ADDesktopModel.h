@@ -23,7 +23,6 @@ public:
     AdRadarLogRecord recordAt(int row) const { return record(row).record; }
 
     Qt::ItemFlags flags(const QModelIndex &index) const override;
-    bool setData(const QModelIndex &index, const QVariant &value, int role = Qt::EditRole) override;
     // Stable, by the column's value (the type by its code); nothing without rows.
     void sort(int column, Qt::SortOrder order = Qt::AscendingOrder) override;
 

@@ -7,11 +7,6 @@ ADEventModel::ADEventModel(QObject *parent)
 {
 }
 
-bool ADEventModel::setData(const QModelIndex &index, const QVariant &, int)
-{
-    return index.isValid();
-}
-
 void ADEventModel::sort(int column, Qt::SortOrder order)
 {
     if (rowCount() == 0)

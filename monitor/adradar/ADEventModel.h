@@ -12,7 +12,6 @@ class ADEventModel : public RecordTableModel<AdLogRow, QString>
 public:
     explicit ADEventModel(QObject *parent = nullptr);
 
-    bool setData(const QModelIndex &index, const QVariant &value, int role = Qt::EditRole) override;
     // Nothing while the model has no rows, which is always.
     void sort(int column, Qt::SortOrder order = Qt::AscendingOrder) override;
 

@@ -3,29 +3,13 @@
 #include "dataaccess/AdRadarLog.h"
 #include "dataaccess/SqlQueryFrame.h"
 
-#include "connection/LNetWork.h"
-
 #include <QElapsedTimer>
 
 #include <algorithm>
 
-namespace {
-
-constexpr int kReplyHeaderBytes = 48; // header, row count, column count
-
-} // namespace
-
 AdLogReader::AdLogReader(Pause pause)
     : m_pause(std::move(pause))
 {
-}
-
-int AdLogReader::rowsFitting(int largestRowBytes)
-{
-    if (largestRowBytes <= 0)
-        return kPageRows;
-    const int fit = (LNetWork::kReplyCapacity - kReplyHeaderBytes) / largestRowBytes;
-    return std::max(1, std::min(kPageRows, fit));
 }
 
 int AdLogReader::read(QVector<AdRadarLogRecord> &records)
@@ -37,30 +21,35 @@ int AdLogReader::read(QVector<AdRadarLogRecord> &records)
     // the read ends at a range that comes back short.
     if (!sqlframe::CountIsSane(quint64(std::max(count, 0)), "AdLogReader::read"))
         return -1;
-    int rows = m_pageRows;
     bool afterOversize = false;
-    for (int first = 0; first < count;) {
-        if (m_pause(0))
+    for (int first = 0; first < count; first += kPageRows) {
+        const Piece piece = readPiece(records, first, kPageRows, afterOversize);
+        if (piece == Piece::Failed)
             return -1;
-        bool oversize = false;
-        const int before = records.size();
-        const int result = readRange(records, first, rows, afterOversize, oversize);
-        afterOversize = oversize;
-        if (result == 0) {
-            first += rows;
-            if (records.size() - before < rows)
-                break;
-            continue;
-        }
-        if (!oversize || rows == 1)
-            return -1;
-        rows /= 2;
+        if (piece == Piece::Short)
+            break;
     }
-    int largest = 0;
-    for (const AdRadarLogRecord &record : qAsConst(records))
-        largest = std::max(largest, adradarlog::ReplyBytes(record));
-    m_pageRows = rowsFitting(largest);
     return 0;
+}
+
+AdLogReader::Piece AdLogReader::readPiece(QVector<AdRadarLogRecord> &records, int first, int rows,
+                                          bool &afterOversize)
+{
+    if (m_pause(0))
+        return Piece::Failed;
+    bool oversize = false;
+    const int before = records.size();
+    const int result = readRange(records, first, rows, afterOversize, oversize);
+    afterOversize = oversize;
+    if (result == 0)
+        return records.size() - before < rows ? Piece::Short : Piece::Full;
+    if (!oversize || rows == 1)
+        return Piece::Failed;
+    const int half = rows / 2;
+    const Piece head = readPiece(records, first, half, afterOversize);
+    if (head != Piece::Full)
+        return head;
+    return readPiece(records, first + half, rows - half, afterOversize);
 }
 
 int AdLogReader::readRange(QVector<AdRadarLogRecord> &records, int first, int rows, bool afterOversize,

@@ -6,12 +6,12 @@
 
 #include <functional>
 
-// Reads the whole ad log as a count and then pages. A page whose reply is
-// larger than the 65536-byte reply buffer (100 rows of long texts reach about
-// 160 KB) is read again in halves, down to single rows, so that long texts
-// cannot make the log unreadable for good; the next read starts with pages
-// that the longest row read allows. Indexes count from 0 across the whole
-// result, as the data access numbers them.
+// Reads the whole ad log as a count and then pages of 100 ("limit 100n,100").
+// A page whose reply is larger than the 65536-byte reply buffer (100 rows of
+// long texts reach about 160 KB) is read again in halves, down to single rows,
+// so that long texts cannot make the log unreadable; only that page is split,
+// the next page and the next read ask for 100 rows again. Indexes count from 0
+// across the whole result, as the data access numbers them.
 class AdLogReader
 {
 public:
@@ -30,16 +30,13 @@ public:
     // reply that breaks the reading rules, or a stop); records is then partial.
     int read(QVector<AdRadarLogRecord> &records);
 
-    // The page size the next read starts with.
-    int pageRows() const { return m_pageRows; }
-
-    // Rows of this size that fit in one reply.
-    static int rowsFitting(int largestRowBytes);
-
 private:
+    enum class Piece { Full, Short, Failed };
+
+    // One range, split in halves while its reply comes back oversized.
+    Piece readPiece(QVector<AdRadarLogRecord> &records, int first, int rows, bool &afterOversize);
     // One range; after an oversized reply retries while the link is down.
     int readRange(QVector<AdRadarLogRecord> &records, int first, int rows, bool afterOversize, bool &oversize);
 
     Pause m_pause;
-    int m_pageRows = kPageRows;
 };

@@ -4,6 +4,11 @@
 
 namespace pcmonitor {
 
+int tableWidth(int panelWidth)
+{
+    return std::max(0, panelWidth - 20);
+}
+
 int columnsForWidth(int tableWidth)
 {
     return std::max(kMinColumns, tableWidth / kPixelsPerColumn);

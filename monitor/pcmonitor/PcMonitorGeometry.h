@@ -14,6 +14,8 @@ constexpr QSize kTipSize(164, 108);
 // Room the tip keeps from the table's edges before it changes sides.
 constexpr int kTipEdgeRoom = 60;
 
+// The grid's fixed width in the panel widget_parent: the panel's width - 20.
+int tableWidth(int panelWidth);
 // The table's width divided by 100, at least 10.
 int columnsForWidth(int tableWidth);
 // (width - 20) / columns.

@@ -57,7 +57,10 @@ void PcMonitorPage::init()
     connect(ui->table, &BlAbstractTableView::BlMouseLeave, this, &PcMonitorPage::onHideTip);
 
     ui->frame_except->setToolTip(QStringLiteral("客户机离线超过48小时"));
-    ui->table->installEventFilter(this);
+    // The grid's fixed width follows the panel; the panel's own minimum must
+    // not follow the grid, or the page could never shrink again.
+    ui->widget_parent->setMinimumWidth(1);
+    ui->widget_parent->installEventFilter(this);
 }
 
 void PcMonitorPage::_reloadSection()
@@ -94,17 +97,16 @@ void PcMonitorPage::resizeEvent(QResizeEvent *event)
 
 bool PcMonitorPage::eventFilter(QObject *watched, QEvent *event)
 {
-    // The grid gets its width from the panel's layout, at times after the page's resize.
-    if (watched == ui->table && event->type() == QEvent::Resize)
+    // The panel gets its width from the page's layout, at times after the page's resize.
+    if (watched == ui->widget_parent && event->type() == QEvent::Resize)
         fitColumns();
     return PageBase::eventFilter(watched, event);
 }
 
 void PcMonitorPage::fitColumns()
 {
-    // The grid takes the width the panel's layout gives it: a fixed width
-    // would hold the page at its size.
-    const int width = ui->table->width();
+    const int width = pcmonitor::tableWidth(ui->widget_parent->width());
+    ui->table->setFixedWidth(width);
     const int columns = pcmonitor::columnsForWidth(width);
     m_model->setColumns(columns);
     const int columnWidth = pcmonitor::columnWidth(width, columns);

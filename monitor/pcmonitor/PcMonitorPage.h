@@ -29,7 +29,7 @@ public:
     ~PcMonitorPage() override;
 
     void init();
-    // Sets the three counters from the model's last reload.
+    // Sets the three counters, asking every machine's state.
     void updateCounts();
 
     PcMonitorPageModel *model() const { return m_model; }
@@ -49,7 +49,8 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    // Columns by the grid's width: a hundred pixels each, at least 10.
+    // The grid's width by the panel's, and columns by the grid's width: a
+    // hundred pixels each, at least 10.
     void fitColumns();
     // Repaints one cell of the grid.
     void repaintCell(const QModelIndex &index);

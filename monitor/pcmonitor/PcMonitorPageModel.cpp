@@ -68,11 +68,6 @@ QVariant PcMonitorPageModel::cellData(int row, int column, int role) const
     }
 }
 
-bool PcMonitorPageModel::setData(const QModelIndex &index, const QVariant &, int)
-{
-    return index.isValid();
-}
-
 QVariant PcMonitorPageModel::headerData(int, Qt::Orientation, int) const
 {
     return QVariant();
@@ -99,27 +94,12 @@ void PcMonitorPageModel::reload(const ClientMap &clients)
 {
     QVector<Item> next;
     next.reserve(clients.size());
-    Counts counts;
     for (auto it = clients.cbegin(); it != clients.cend(); ++it) {
         Item item;
         item.record = QSharedPointer<const ClientRecord>::create(it.value());
-        item.state = m_stateOf(it.value());
-        switch (item.state) {
-        case ClientOnline:
-            ++counts.online;
-            break;
-        case ClientOffline:
-            ++counts.offline;
-            break;
-        case ClientOffline48h:
-            ++counts.longOffline;
-            break;
-        default:
-            break;
-        }
+        item.announcedState = m_stateOf(it.value());
         next.append(item);
     }
-    m_counts = counts;
 
     const int rowsBefore = rowCount();
     const int rowsAfter = pcmonitor::rowsFor(next.size(), m_columns);
@@ -149,7 +129,7 @@ void PcMonitorPageModel::announceChanges(const QVector<Item> &before, int rows)
             return hadItem == hasItem;
         const Item &a = before.at(number);
         const Item &b = m_items.at(number);
-        return a.state == b.state && a.record->MACHINE == b.record->MACHINE;
+        return a.announcedState == b.announcedState && a.record->MACHINE == b.record->MACHINE;
     };
     for (int row = 0; row < rows; ++row) {
         int first = -1;
@@ -193,7 +173,28 @@ QSharedPointer<const ClientRecord> PcMonitorPageModel::itemAt(const QModelIndex 
 int PcMonitorPageModel::stateAt(const QModelIndex &index) const
 {
     const int number = itemNumber(index);
-    return number < 0 ? -1 : m_items.at(number).state;
+    return number < 0 ? -1 : m_stateOf(*m_items.at(number).record);
+}
+
+PcMonitorPageModel::Counts PcMonitorPageModel::counts() const
+{
+    Counts counts;
+    for (const Item &item : m_items) {
+        switch (m_stateOf(*item.record)) {
+        case ClientOnline:
+            ++counts.online;
+            break;
+        case ClientOffline:
+            ++counts.offline;
+            break;
+        case ClientOffline48h:
+            ++counts.longOffline;
+            break;
+        default:
+            break;
+        }
+    }
+    return counts;
 }
 
 QString PcMonitorPageModel::tipText(const QModelIndex &index) const

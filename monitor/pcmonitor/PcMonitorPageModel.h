@@ -11,10 +11,12 @@
 // The client machines laid out row by row in a grid whose column count follows
 // the page's width: cell (row, column) holds machine row * columns + column,
 // in the machine-name order of the worker's table; the cells after the last
-// machine are empty. Each reload takes every machine's state once
-// (GetClientState), so that the counters, the pictures and the tip of one
-// refresh agree; a reload tells the view only the cells that changed. The
-// grid keeps the machines' order: it has no headers and nothing to sort.
+// machine are empty. The model keeps no machine's state: counting, painting
+// and the tip each ask GetClientState again, so a machine that passes 48 hours
+// offline between two worker passes shows it at the next paint. A reload
+// tells the view only the cells whose machine or state differ from what it
+// last announced. The grid keeps the machines' order: it has no headers and
+// nothing to sort.
 class PcMonitorPageModel : public TableModelBase
 {
     Q_OBJECT
@@ -36,7 +38,6 @@ public:
     QModelIndex index(int row, int column, const QModelIndex &parent = QModelIndex()) const override;
     int rowCount(const QModelIndex &parent = QModelIndex()) const override;
     int columnCount(const QModelIndex &parent = QModelIndex()) const override;
-    bool setData(const QModelIndex &index, const QVariant &value, int role = Qt::EditRole) override;
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
     Qt::ItemFlags flags(const QModelIndex &index) const override;
     // Repaints the grid; the machines keep their order.
@@ -52,11 +53,12 @@ public:
 
     // The cell's machine; null for an empty cell.
     QSharedPointer<const ClientRecord> itemAt(const QModelIndex &index) const;
-    // The cell machine's state at the last reload; -1 for an empty cell.
+    // The cell machine's state now; -1 for an empty cell.
     int stateAt(const QModelIndex &index) const;
     // The tip of a machine offline for 48 hours or more; empty for every other cell.
     QString tipText(const QModelIndex &index) const;
-    Counts counts() const { return m_counts; }
+    // The machines by their states now.
+    Counts counts() const;
     int machineCount() const { return m_items.size(); }
     bool loaded() const { return m_loaded; }
 
@@ -70,10 +72,12 @@ protected:
     void permuteRows(const QVector<int> &) override {}
 
 private:
+    // A machine and the state the view was last told of; the state serves
+    // only to find the cells to repaint.
     struct Item
     {
         QSharedPointer<const ClientRecord> record;
-        int state = -1;
+        int announcedState = -1;
     };
 
     int itemNumber(const QModelIndex &index) const;
@@ -86,6 +90,5 @@ private:
     int m_columns = 10;
     int m_sortOrder = 0;
     bool m_loaded = false;
-    Counts m_counts;
     StateFunction m_stateOf;
 };

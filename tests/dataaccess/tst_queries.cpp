@@ -386,12 +386,13 @@ void TestQueries::updateAndDeleteQuoteValues()
     QString text;
     QCOMPARE(UpdatePcHdInfo(r, text), 0);
     QVERIFY(DeletePcHdInfoChange(r.MACHINE));
-    COMPARE_LISTS(sent(), QStringList({
-                         QStringLiteral("update tPcHdInfo set cpu='Intel(R) ''i9''',mainboard='',memory='65536',"
-                                        "disk='',video='',netcard='',camera='',updatetime=1720000000 "
-                                        "where MACHINE='PC''7'"),
-                         QStringLiteral("delete from tPcHdInfoChange where MACHINE='PC''7'"),
-                     }));
+    COMPARE_LISTS(sent(),
+                  QStringList({
+                      QStringLiteral("UPDATE tPcHdInfo SET cpu='Intel(R) ''i9''',mainboard='',memory='65536',"
+                                     "disk='',video='',netcard='',camera='',updatetime=1720000000 "
+                                     "WHERE MACHINE='PC''7'"),
+                      QStringLiteral("delete from tPcHdInfoChange  where MACHINE='PC''7'"),
+                  }));
     const auto row = m_cafe.console().query(Service::Management,
                                             QStringLiteral("select cpu, memory, updatetime from tPcHdInfo"));
     QCOMPARE(row.value(0), (QVariantList{r.cpu, r.memory, qlonglong(r.updatetime)}));

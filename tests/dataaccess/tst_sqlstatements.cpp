@@ -116,7 +116,7 @@ void TestSqlStatements::lengthLimit()
     QFETCH(int, units);
     QFETCH(bool, ok);
     // The quoted value grows the statement past the limit: refused, never cut.
-    const QString head = QStringLiteral("delete from tPcHdInfoChange where MACHINE=");
+    const QString head = QStringLiteral("delete from tPcHdInfoChange  where MACHINE=");
     const int valueUnits = units - head.size() - 2;
     const SqlStatement s = hardwarequeries::DeleteChangeStatement(QString(valueUnits, QLatin1Char('x')));
     QCOMPARE(s.toString().size(), units);

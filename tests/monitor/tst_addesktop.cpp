@@ -283,7 +283,12 @@ void TestAdDesktop::cellsAndTypeNames()
     for (int column : {0, 3, 4})
         QCOMPARE(model->data(model->index(0, column), cellmarkup::PlainTextRole), QVariant(true));
     QCOMPARE(model->data(model->index(2, 0), Qt::UserRole), QVariant(2));
-    QCOMPARE(model->headerData(4, Qt::Horizontal, Qt::TextAlignmentRole).toInt(), int(Qt::AlignHCenter | Qt::AlignVCenter));
+    for (Qt::Orientation orientation : {Qt::Horizontal, Qt::Vertical})
+        QCOMPARE(model->headerData(4, orientation, Qt::TextAlignmentRole).toInt(),
+                 int(Qt::AlignHCenter | Qt::AlignVCenter));
+    QVERIFY(!model->headerData(5, Qt::Vertical, Qt::TextAlignmentRole).isValid());
+    QVERIFY(model->setData(model->index(0, 3), QStringLiteral("x")));
+    QVERIFY(!model->setData(QModelIndex(), QStringLiteral("x")));
 }
 
 void TestAdDesktop::sortsByTypeCode()

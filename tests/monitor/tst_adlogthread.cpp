@@ -49,6 +49,7 @@ private slots:
     void readsTheLogInPages();
     void readTrustsNoCount_data();
     void readTrustsNoCount();
+    void oversizedPageIsReadInSmallerPages_data();
     void oversizedPageIsReadInSmallerPages();
     void failedReadKeepsTheLog();
     void deleteDuringAPassIsNotUndone();
@@ -141,43 +142,65 @@ void TestAdLogThread::readTrustsNoCount()
     QCOMPARE(rangeStatements(m_cafe.statements()).size(), rangesAsked);
 }
 
-// 100 rows of 259-unit texts make a reply of about 160 KB: the page fails as
-// oversized, is read again in halves, and the next read starts with pages
-// that fit.
+void TestAdLogThread::oversizedPageIsReadInSmallerPages_data()
+{
+    QTest::addColumn<int>("rows");
+    QTest::addColumn<int>("longFirst");
+    QTest::addColumn<int>("longRows");
+    QTest::addColumn<QStringList>("ranges");
+    // One long row leaves its page well under the reply buffer.
+    QTest::newRow("one long row") << 150 << 20 << 1
+                                  << QStringList(
+                                         {QStringLiteral("limit 0,100"), QStringLiteral("limit 100,100")});
+    // 100 long rows make a reply of about 160 KB, 50 of about 80 KB, 25 fit.
+    QTest::newRow("one long page") << 250 << 100 << 100
+                                   << QStringList(
+                                          {QStringLiteral("limit 0,100"), QStringLiteral("limit 100,100"),
+                                           QStringLiteral("limit 100,50"), QStringLiteral("limit 100,25"),
+                                           QStringLiteral("limit 125,25"), QStringLiteral("limit 150,50"),
+                                           QStringLiteral("limit 150,25"), QStringLiteral("limit 175,25"),
+                                           QStringLiteral("limit 200,100")});
+}
+
+// Rows of three 259-unit texts: only a page whose reply comes back oversized
+// is read again in halves; the next page, and the next read, ask for 100 rows.
 void TestAdLogThread::oversizedPageIsReadInSmallerPages()
 {
-    QVector<QVariantList> rows;
+    QFETCH(int, rows);
+    QFETCH(int, longFirst);
+    QFETCH(int, longRows);
+    QFETCH(QStringList, ranges);
+    QVector<QVariantList> seeded = AdLogCafe::rows(rows);
     const QString longText(259, QChar(0x5E7F));
-    for (int i = 0; i < 100; ++i)
-        rows.append(AdLogCafe::row(5, longText, longText, QStringLiteral("%1").arg(i).leftJustified(259, QLatin1Char('x')),
-                                   1700000000 + i, i));
-    QVERIFY(m_cafe.seed(rows));
+    for (int i = longFirst; i < longFirst + longRows; ++i) {
+        seeded[i] = AdLogCafe::row(5, longText, longText,
+                                   QStringLiteral("%1").arg(i).leftJustified(259, QLatin1Char('x')),
+                                   1700000000 + i, i);
+    }
+    QVERIFY(m_cafe.seed(seeded));
 
     AdLogReader reader([](int ms) {
         QTest::qWait(ms); // the link comes back on the socket table's own worker
         return false;
     });
-    QVector<AdRadarLogRecord> read;
-    QCOMPARE(reader.read(read), 0);
-    QCOMPARE(read.size(), 100);
-    for (int i = 0; i < 100; ++i) {
-        QCOMPARE(read[i].index, i);
-        QCOMPARE(read[i].inserttime, quint32(i));
-        QCOMPARE(read[i].processpath.size(), 259);
+    for (int pass = 0; pass < 2; ++pass) {
+        m_cafe.console().clearRequests();
+        QVector<AdRadarLogRecord> read;
+        QCOMPARE(reader.read(read), 0);
+        QCOMPARE(read.size(), rows);
+        for (int i = 0; i < rows; ++i)
+            QCOMPARE(read[i].index, i);
+        for (int i = longFirst; i < longFirst + longRows; ++i) {
+            QCOMPARE(read[i].inserttime, quint32(i));
+            QCOMPARE(read[i].processpath.size(), 259);
+        }
+        // The socket table sends an exchange that failed once more: an
+        // oversized range comes twice in a row.
+        QStringList sent = rangeStatements(m_cafe.statements());
+        sent.erase(std::unique(sent.begin(), sent.end()), sent.end());
+        QVERIFY2(sent == ranges,
+                 qPrintable(QStringLiteral("pass %1: %2").arg(pass).arg(sent.join(QStringLiteral("; ")))));
     }
-    const QStringList first = rangeStatements(m_cafe.statements());
-    QVERIFY2(first.contains(QStringLiteral("limit 0,100")) && first.contains(QStringLiteral("limit 0,50"))
-                 && first.endsWith(QStringLiteral("limit 75,25")),
-             qPrintable(first.join(QStringLiteral("; "))));
-
-    // Rows of 3 x (4 + 520) + 12 bytes: 41 to a reply.
-    QCOMPARE(reader.pageRows(), 41);
-    m_cafe.console().clearRequests();
-    read.clear();
-    QCOMPARE(reader.read(read), 0);
-    QCOMPARE(read.size(), 100);
-    QCOMPARE(rangeStatements(m_cafe.statements()),
-             QStringList({QStringLiteral("limit 0,41"), QStringLiteral("limit 41,41"), QStringLiteral("limit 82,41")}));
 }
 
 void TestAdLogThread::failedReadKeepsTheLog()

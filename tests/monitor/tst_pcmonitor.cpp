@@ -17,13 +17,17 @@
 #include <QPainter>
 #include <QtTest>
 
+#include <atomic>
+
 namespace {
 
 constexpr qint64 kNow = 1800000000;
 
-qint64 fixedNow()
+std::atomic<qint64> g_now{kNow};
+
+qint64 testNow()
 {
-    return kNow;
+    return g_now.load();
 }
 
 // n machines PC001 ... offline for the given seconds (the same for all).
@@ -55,6 +59,15 @@ QString labelText(QWidget *page, const char *name)
 bool isWhite(QRgb pixel)
 {
     return qRed(pixel) > 245 && qGreen(pixel) > 245 && qBlue(pixel) > 245;
+}
+
+// Whether the area of the grab shows the picture on white.
+bool showsPicture(const QImage &grab, const QRect &area, const char *path)
+{
+    QImage expected(area.size(), QImage::Format_ARGB32);
+    expected.fill(Qt::white);
+    QPainter(&expected).drawImage(0, 0, QImage(QString::fromLatin1(path)));
+    return grab.copy(area).convertToFormat(QImage::Format_ARGB32) == expected;
 }
 
 // Whether some pixel of the area is far from white.
@@ -89,6 +102,7 @@ private slots:
     void countersAndEmptyGrid();
     void tipChangesSidesOnlyWhenRoomRunsOut();
     void cellsArePaintedByState();
+    void stateIsAskedAtPaintAndTip();
 
 private:
     // A page at a width whose grid is 1200 pixels wide (12 columns of 98), shown.
@@ -98,11 +112,12 @@ private:
 void TestPcMonitor::initTestCase()
 {
     initBlResources();
-    SetClientStateClock(&fixedNow);
+    SetClientStateClock(&testNow);
 }
 
 void TestPcMonitor::init()
 {
+    g_now = kNow;
     setWorkerClients(ClientMap());
 }
 
@@ -115,7 +130,7 @@ void TestPcMonitor::cleanupTestCase()
 std::unique_ptr<PcMonitorPage> TestPcMonitor::shownPage(const ClientMap &clients)
 {
     auto page = std::make_unique<PcMonitorPage>();
-    page->resize(1242, 700);
+    page->resize(1240, 700);
     page->show();
     if (!QTest::qWaitForWindowExposed(page.get()))
         return nullptr;
@@ -182,34 +197,39 @@ void TestPcMonitor::reloadTellsOnlyWhatChanged()
 
 void TestPcMonitor::columnsAtWidths_data()
 {
+    QTest::addColumn<int>("pageWidth");
     QTest::addColumn<int>("tableWidth");
     QTest::addColumn<int>("columns");
     QTest::addColumn<int>("columnWidth");
-    QTest::newRow("999") << 999 << 10 << 97;
-    QTest::newRow("1000") << 1000 << 10 << 98;
-    QTest::newRow("1100") << 1100 << 11 << 98;
-    QTest::newRow("1200") << 1200 << 12 << 98;
-    QTest::newRow("900") << 900 << 10 << 88;
+    // The page keeps 10 + 10 around the panel; the grid is the panel's width - 20.
+    QTest::newRow("939") << 939 << 899 << 10 << 87;
+    QTest::newRow("1039") << 1039 << 999 << 10 << 97;
+    QTest::newRow("1040") << 1040 << 1000 << 10 << 98;
+    QTest::newRow("1140") << 1140 << 1100 << 11 << 98;
+    QTest::newRow("1240") << 1240 << 1200 << 12 << 98;
 }
 
 void TestPcMonitor::columnsAtWidths()
 {
+    QFETCH(int, pageWidth);
     QFETCH(int, tableWidth);
     QFETCH(int, columns);
     QFETCH(int, columnWidth);
     QCOMPARE(pcmonitor::columnsForWidth(tableWidth), columns);
     QCOMPARE(pcmonitor::columnWidth(tableWidth, columns), columnWidth);
 
-    // The page: 10 + 10 around the panel, and 11 + 11 inside it.
+    // Shown wider first: the page must shrink back to the width asked.
     PcMonitorPage page;
-    page.resize(tableWidth + 42, 700);
+    page.resize(pageWidth + 300, 700);
     page.show();
     QVERIFY(QTest::qWaitForWindowExposed(&page));
-    QCOMPARE(page.table()->width(), tableWidth);
+    page.resize(pageWidth, 700);
+    QTRY_COMPARE(page.width(), pageWidth);
+    QTRY_COMPARE(page.table()->width(), tableWidth);
     QCOMPARE(page.model()->columns(), columns);
     for (int column = 0; column < columns; ++column)
         QCOMPARE(page.table()->columnWidth(column), columnWidth);
-    QCOMPARE(page.width(), tableWidth + 42);
+    QCOMPARE(page.width(), pageWidth);
 }
 
 void TestPcMonitor::statesAt48Hours_data()
@@ -337,11 +357,7 @@ void TestPcMonitor::cellsArePaintedByState()
                                     ":/PcMoni/images/PcMoni/pc_wrong.png"};
     for (int column = 0; column < 3; ++column) {
         const QRect cell = rectOf(column);
-        const QRect at = pcmonitor::pictureRect(cell, false);
-        QImage expected(at.size(), QImage::Format_ARGB32);
-        expected.fill(Qt::white);
-        QPainter(&expected).drawImage(0, 0, QImage(QString::fromLatin1(pictures[column])));
-        QCOMPARE(grid.copy(at).convertToFormat(QImage::Format_ARGB32), expected);
+        QVERIFY(showsPicture(grid, pcmonitor::pictureRect(cell, false), pictures[column]));
         QVERIFY(inked(grid, QRect(cell.left(), cell.top() + 95, cell.width(), 14))); // the name
         QVERIFY(!inked(grid, QRect(cell.left(), cell.top(), cell.width(), 30)));    // nothing above
     }
@@ -353,6 +369,32 @@ void TestPcMonitor::cellsArePaintedByState()
     const QImage hovered = table->viewport()->grab().toImage();
     QVERIFY(inked(hovered, QRect(ill.left(), ill.top() + 10, ill.width(), 25)));
     QCOMPARE(hovered.copy(rectOf(0)), grid.copy(rectOf(0)));
+}
+
+// A machine passes 48 hours offline with no worker pass in between: the
+// picture, the tip and the counts follow at once.
+void TestPcMonitor::stateIsAskedAtPaintAndTip()
+{
+    auto page = shownPage(machines(2, 172700));
+    QVERIFY(page);
+    BlAbstractTableView *table = page->table();
+    PcMonitorPageModel *model = page->model();
+    const QModelIndex cell = model->index(0, 0);
+    const QRect rect = table->visualRect(cell);
+    QCursor::setPos(table->viewport()->mapToGlobal(QPoint(table->viewport()->width() - 5, 5)));
+    QCOMPARE(model->tipText(cell), QString());
+    QVERIFY(showsPicture(table->viewport()->grab().toImage(), pcmonitor::pictureRect(rect, false),
+                         ":/PcMoni/images/PcMoni/pc_offline.png"));
+
+    g_now += 100;
+    QCOMPARE(model->stateAt(cell), int(ClientOffline48h));
+    QVERIFY(!model->tipText(cell).isEmpty());
+    QCOMPARE(model->counts().longOffline, 2);
+    QVERIFY(showsPicture(table->viewport()->grab().toImage(), pcmonitor::pictureRect(rect, false),
+                         ":/PcMoni/images/PcMoni/pc_wrong.png"));
+    QCursor::setPos(table->viewport()->mapToGlobal(rect.center()));
+    page->onShowTip(cell);
+    QVERIFY(page->tip()->isVisible());
 }
 
 QTEST_MAIN(TestPcMonitor)

@@ -94,7 +94,9 @@ private slots:
         Faults refuse;
         refuse.errorStatus = 5;
         refuse.errorText = "disk full";
-        refuse.when = [](const Request &r) { return r.sql.contains("where MACHINE='PC01'") && r.sql.startsWith("update"); };
+        refuse.when = [](const Request &r) {
+            return r.sql.contains("WHERE MACHINE='PC01'") && r.sql.startsWith("UPDATE");
+        };
         m_cafe.console().setFaults(refuse);
         const auto outcome = hardwarechanges::accept({"PC01", "PC02"}, lookup());
         QCOMPARE(outcome.accepted, 1);

@@ -127,6 +127,13 @@ private slots:
         QCOMPARE(cell(gpu, 15, 0), cellmarkup::redText("40"));
         QCOMPARE(detail.videoCardView()->levelPicture(), QString(":/AI/images/AI/xk-2.png"));
         QVERIFY(m_tips.isEmpty());
+        // Nothing is edited, yet a valid cell takes any value.
+        for (RankListModel *model : {cpu, gpu}) {
+            const QString before = cell(model, 0, 1);
+            QVERIFY(model->setData(model->index(0, 1), QString("x")));
+            QCOMPARE(cell(model, 0, 1), before);
+            QVERIFY(!model->setData(QModelIndex(), QString("x")));
+        }
     }
 
     void changedPartsAreQueried_data()
@@ -302,6 +309,28 @@ private slots:
         // A new machine opens on the CPU tab.
         tab.showDetail(machine("PC02", "Intel Core i5-4590", "GTX 1060"));
         QCOMPARE(tab.detail()->currentTab(), 0);
+    }
+
+    void backButtonPointer_data()
+    {
+        QTest::addColumn<bool>("cpu");
+        QTest::newRow("cpu") << true;
+        QTest::newRow("graphics card") << false;
+    }
+
+    // A press on the back button shows the arrow, the release the hand again.
+    void backButtonPointer()
+    {
+        QFETCH(bool, cpu);
+        HardwareDetail detail;
+        QWidget *view = cpu ? static_cast<QWidget *>(detail.cpuView()) : detail.videoCardView();
+        auto *back = view->findChild<QPushButton *>("pushButton_back");
+        QVERIFY(back);
+        QCOMPARE(back->cursor().shape(), Qt::PointingHandCursor);
+        QTest::mousePress(back, Qt::LeftButton);
+        QCOMPARE(back->cursor().shape(), Qt::ArrowCursor);
+        QTest::mouseRelease(back, Qt::LeftButton);
+        QCOMPARE(back->cursor().shape(), Qt::PointingHandCursor);
     }
 
 private:

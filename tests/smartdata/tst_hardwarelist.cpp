@@ -234,6 +234,7 @@ private slots:
         QCOMPARE(row->cpu, QString("a"));
         QCOMPARE(model.recordAt(model.index(0, 0))->cpu, QString("new"));
         QVERIFY(model.headerData(0, Qt::Vertical, Qt::DisplayRole).isNull());
+        QCOMPARE(model.headerData(0, Qt::Vertical, Qt::TextAlignmentRole).toInt(), int(Qt::AlignCenter));
     }
 
     void pageAgainstThePeer()

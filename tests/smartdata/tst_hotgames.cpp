@@ -117,6 +117,11 @@ private slots:
         QVERIFY(model.index(0, 1).data(cellmarkup::PlainTextRole).toBool());
         QVERIFY(!model.index(0, 0).data(cellmarkup::PlainTextRole).toBool());
         QCOMPARE(model.headerData(0, Qt::Horizontal).toString(), QString("排名TOP"));
+        for (Qt::Orientation orientation : {Qt::Horizontal, Qt::Vertical})
+            QCOMPARE(model.headerData(1, orientation, Qt::TextAlignmentRole).toInt(), int(Qt::AlignCenter));
+        QVERIFY(model.setData(model.index(0, 1), QString("x")));
+        QCOMPARE(model.index(0, 1).data().toString(), row0[1]);
+        QVERIFY(!model.setData(QModelIndex(), QString("x")));
         QVERIFY(model.flags(model.index(0, 0)) & Qt::ItemIsUserCheckable);
     }
 

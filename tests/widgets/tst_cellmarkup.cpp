@@ -198,6 +198,9 @@ void TestCellMarkup::columnHeaders()
     QCOMPARE(columns::alignment(map, 0), 129);
     QVERIFY(!columns::headerData(map, 2, Qt::Horizontal, Qt::DisplayRole).isValid());
     QVERIFY(!columns::headerData(map, 0, Qt::Vertical, Qt::DisplayRole).isValid());
+    QCOMPARE(columns::headerData(map, 0, Qt::Vertical, Qt::TextAlignmentRole).toInt(),
+             int(Qt::AlignLeft | Qt::AlignVCenter));
+    QVERIFY(!columns::headerData(map, 2, Qt::Vertical, Qt::TextAlignmentRole).isValid());
 }
 
 QTEST_APPLESS_MAIN(TestCellMarkup)
