@@ -4,6 +4,8 @@
 
 #include "platform/Event.h"
 
+#include <algorithm>
+
 namespace sqlframe {
 
 SqlStatement PageStatement(const char *select, quint32 page)
@@ -21,14 +23,11 @@ constexpr quint32 kRowsUnknown = 0xFFFFFFFFu;
 // how a paged read learns that a page came back short.
 thread_local quint32 t_lastRows = kRowsUnknown;
 
-int readPages(quint64 count, quint64 pages, const PageReader &readPage, const char *operation,
-              platform::Event *stop)
+int readPages(quint64 pages, const PageReader &readPage, const std::function<bool()> &stopped)
 {
-    if (!CountIsSane(count, operation))
-        return kNoReply;
     int result = kOk;
     for (quint64 page = 0; page < pages; ++page) {
-        if (page > 0 && stop && stop->isSet())
+        if (page > 0 && stopped && stopped())
             break;
         t_lastRows = kRowsUnknown;
         result = readPage(quint32(page));
@@ -39,6 +38,17 @@ int readPages(quint64 count, quint64 pages, const PageReader &readPage, const ch
             break;
     }
     return result;
+}
+
+int readPages(quint64 count, quint64 pages, const PageReader &readPage, const char *operation,
+              platform::Event *stop)
+{
+    if (!CountIsSane(count, operation))
+        return kNoReply;
+    std::function<bool()> stopped;
+    if (stop)
+        stopped = [stop] { return stop->isSet(); };
+    return readPages(pages, readPage, stopped);
 }
 
 // Status 0: true. Otherwise reads the error text when asked and gives false.
@@ -117,6 +127,15 @@ int PagedRead(int count, const PageReader &readPage, const char *operation, plat
     if (count <= 0)
         return kOk;
     return readPages(quint64(count), (quint64(count) + kPageRows - 1) / kPageRows, readPage, operation, stop);
+}
+
+int PagedReadUpTo(int count, quint64 maxRows, const PageReader &readPage,
+                  const std::function<bool()> &stopped)
+{
+    if (count <= 0)
+        return kOk;
+    const quint64 rows = std::min<quint64>(quint64(count), maxRows);
+    return readPages((rows + kPageRows - 1) / kPageRows, readPage, stopped);
 }
 
 int PagedReadToEmptyPage(quint32 count, const PageReader &readPage, const char *operation, platform::Event *stop)

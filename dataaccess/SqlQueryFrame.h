@@ -60,6 +60,12 @@ int ReadStatus(const QByteArray &reply, QString *errorText);
 int PagedRead(int count, const PageReader &readPage, const char *operation = nullptr,
               platform::Event *stop = nullptr);
 
+// For a table that may outgrow kMaxPagedRows (a cafe's game tables): as
+// PagedRead, but a count above maxRows is read as maxRows instead of refused,
+// and stopped() is asked between pages.
+int PagedReadUpTo(int count, quint64 maxRows, const PageReader &readPage,
+                  const std::function<bool()> &stopped);
+
 // False, logged once per operation, for a count above kMaxPagedRows.
 bool CountIsSane(quint64 count, const char *operation);
 

@@ -5,6 +5,7 @@
 // is saved as it came, behind the target's input prefix. Run from the source
 // tree: build/asan/fuzz/fuzz-seeds fuzz/corpus
 #include "DemoData.h"
+#include "DemoGames.h"
 #include "TestPeer.h"
 
 #include "connection/LNetWork.h"
@@ -22,11 +23,17 @@
 #include "dataaccess/DynamicReplies.h"
 #include "dataaccess/HardwareQueries.h"
 #include "dataaccess/ServerQueries.h"
+#include "gamedownload/data/GameListTransfer.h"
+#include "gamedownload/data/LocalGameRows.h"
+#include "gamedownload/data/SrcDataAccess.h"
+#include "vgamemgr/publicmsg.pb.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 
+#include <algorithm>
 #include <cstdio>
 
 using testpeer::PortKind;
@@ -196,6 +203,50 @@ void framingSeeds(SeedWriter &w, const QByteArray &images, const QByteArray &ser
     w.write(target, QStringLiteral("two_replies"), full, keepalive + keepalive);
 }
 
+// The reader numbers of fuzz_gamedownload, in its order.
+enum GameReader : char { kGameList, kListInfo, kBlock, kP2PTasks, kUpdateTasks, kGameRows };
+
+void gameDownloadSeeds(SeedWriter &w)
+{
+    namespace transfer = gamelisttransfer;
+    const char *target = "fuzz_gamedownload";
+    const auto seed = [&](GameReader reader, const char *name, const QByteArray &input) {
+        w.write(target, QStringLiteral("%1-%2").arg(int(reader)).arg(QLatin1String(name)),
+                QByteArray(1, char(reader)), input);
+    };
+    const Service g = Service::GameManager;
+
+    // The demo's whole central list, and its first games alone.
+    const QVector<DemoCategory> categories = demoCategories();
+    const QVector<DemoGame> games = demoGames(QDateTime::currentSecsSinceEpoch());
+    seed(kGameList, "demo_list", demoGameListBlob(categories, games));
+    seed(kGameList, "first_games", demoGameListBlob(categories, games.mid(0, 40)));
+
+    const QByteArray info = w.ask(g, PortKind::Extern, transfer::InfoRequest());
+    seed(kListInfo, "info", info);
+    transfer::ListInfo announced;
+    QString error;
+    if (transfer::ReadInfo(info.constData(), std::size_t(info.size()), announced, error) == transfer::Outcome::Ok) {
+        seed(kBlock, "first_block",
+             w.ask(g, PortKind::Extern,
+                   transfer::BlockRequest(announced.md5, 0, 0,
+                                          std::min(announced.length, transfer::kMaxBlockSize))));
+    }
+    // A digest the server does not hold: refused with an error status.
+    seed(kBlock, "unknown_digest",
+         w.ask(g, PortKind::Extern, transfer::BlockRequest(QByteArray(16, 'x'), 0, 0, 100)));
+
+    seed(kP2PTasks, "queue", w.message(g, SrcDataAccess::kGetP2PTasks));
+    vn_msg::vgamemgr::publicmsg::UPDATE_SM_ALLTASKSTATUS_req detail;
+    detail.set_bdetail(true);
+    seed(kUpdateTasks, "queue",
+         w.ask(g, PortKind::Extern,
+               BuildMessagePacket(SrcDataAccess::kGetUpdateTasks, PacketHeader::kFlagDefault,
+                                  detail.SerializeAsString())));
+    seed(kGameRows, "page", w.sql(g, localgames::PageStatement(0)));
+    seed(kGameRows, "error", w.sql(g, SqlStatement("select GID from tNoSuchTable")));
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -219,6 +270,7 @@ int main(int argc, char *argv[])
     QByteArray serviceError;
     messageSeeds(writer, &images, &serviceError);
     framingSeeds(writer, images, serviceError);
+    gameDownloadSeeds(writer);
     console.stop();
     std::printf("fuzz-seeds: %d seed files written\n", writer.written());
     return writer.ok() ? 0 : 1;

@@ -23,8 +23,8 @@
 //   - survivors whose record differs: dataChanged, in ranges of rows;
 //   - an unchanged record: nothing.
 // The rows keep the order of the new set, or the model's sort when the view
-// sorted it. Only when no key survives is the model reset; swapRecords always
-// resets. A key that repeats in a new set keeps its first record.
+// sorted it. Only when no key survives is the model reset (see
+// setInPlaceWhenAllNew); swapRecords always resets. A key that repeats in a new set keeps its first record.
 template <class Record, class Key>
 class RecordTableModel : public TableModelBase
 {
@@ -70,7 +70,10 @@ public:
                 kept.insert(keyOf(record));
         }
         if (kept.isEmpty() && !m_records.isEmpty() && !next.isEmpty()) {
-            resetTo(std::move(next));
+            if (m_inPlaceWhenAllNew && next.size() == m_records.size())
+                updateChanged(next); // every row differs: one range over the table
+            else
+                resetTo(std::move(next));
             return;
         }
         removeVanished(nextRows);
@@ -101,6 +104,11 @@ public:
     }
 
 protected:
+    // For a model whose page puts the selection back by key after every reload:
+    // a new set of as many rows with none of the old keys replaces the rows in
+    // place (one dataChanged over the whole table) instead of a reset.
+    void setInPlaceWhenAllNew(bool on) { m_inPlaceWhenAllNew = on; }
+
     virtual Key keyOf(const Record &record) const = 0;
     // The record's value in the column for the role (see TableModelBase::cellData).
     virtual QVariant recordData(const Record &record, int column, int role) const = 0;
@@ -240,4 +248,5 @@ private:
     }
 
     QVector<Record> m_records;
+    bool m_inPlaceWhenAllNew = false;
 };

@@ -93,8 +93,11 @@ void countListed(const QVector<ListedEntry> &entries, GameTypeMap &types, qint64
         if (type == types.end() || !type->tshow || g.idcdelete != 0)
             continue;
         ++type->listedCount;
-        if (g.idcuptime != 0)
-            type->listedSize += qint64(std::min<quint64>(g.gsize, quint64(INT64_MAX)));
+        if (g.idcuptime != 0) {
+            // Sizes are the list's word: the sum stops at the largest value.
+            const quint64 room = quint64(INT64_MAX) - quint64(type->listedSize);
+            type->listedSize = g.gsize >= room ? INT64_MAX : type->listedSize + qint64(g.gsize);
+        }
         if (qint64(g.idcuptime) >= now - kRecentSeconds)
             ++type->recentCount;
     }

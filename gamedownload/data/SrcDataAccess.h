@@ -10,6 +10,7 @@
 #include <QVector>
 #include <QtGlobal>
 
+#include <functional>
 #include <memory>
 
 class NameInitials;
@@ -58,12 +59,19 @@ public:
     // The named server's update tasks into that server's game map.
     int getUpdateTasks(const QString &server, GameMap &serverGames, GameIdList &taskIds, QString &errorText);
 
+    // More rows than any cafe's tGameList holds; a larger count is read this far.
+    static constexpr quint64 kMaxGameRows = 1000000;
+    // Asked between the pages of a table; true ends the reading.
+    using StopCheck = std::function<bool()>;
+
     // tGameList. loadLocalGames: the console server's rows merged into the game
-    // map; the last page's result, the count when it is 0 or less, or -1.
-    int loadLocalGames(GameMap &games);
+    // map; the last page's result, the count when it is 0 or less, or -1. The
+    // pages end at a short one, at the stop and at kMaxGameRows.
+    int loadLocalGames(GameMap &games, const StopCheck &stopped = StopCheck());
     int loadLocalGamePage(GameMap &games, quint32 page);
-    // One server's view of the present games.
-    int loadServerGames(const QString &server, GameMap &serverGames, const GameMap &games, bool isConsole);
+    // One server's view of the present games (pages as loadLocalGames).
+    int loadServerGames(const QString &server, GameMap &serverGames, const GameMap &games, bool isConsole,
+                        const StopCheck &stopped = StopCheck());
     int loadServerGamePage(const QString &server, GameMap &serverGames, quint32 page, bool isConsole);
     // Writes the game's local columns to the console server's row.
     int updateGame(const GameRecord &game, QString &errorText);

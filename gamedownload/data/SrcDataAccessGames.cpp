@@ -29,7 +29,7 @@ int countRows(const QString *server, int &count)
 
 } // namespace
 
-int SrcDataAccess::loadLocalGames(GameMap &games)
+int SrcDataAccess::loadLocalGames(GameMap &games, const StopCheck &stopped)
 {
     // A freshly parsed map needs no reset; leave it shared until a row lands.
     const bool dirty = std::any_of(games.cbegin(), games.cend(), [](const GameRecord &g) {
@@ -47,7 +47,8 @@ int SrcDataAccess::loadLocalGames(GameMap &games)
     if (count <= 0)
         return count;
     NameInitials initials;
-    return PagedRead(count, [&](quint32 page) { return readLocalPage(games, page, initials); });
+    return PagedReadUpTo(
+        count, kMaxGameRows, [&](quint32 page) { return readLocalPage(games, page, initials); }, stopped);
 }
 
 int SrcDataAccess::loadLocalGamePage(GameMap &games, quint32 page)
@@ -67,7 +68,7 @@ int SrcDataAccess::readLocalPage(GameMap &games, quint32 page, NameInitials &ini
 }
 
 int SrcDataAccess::loadServerGames(const QString &server, GameMap &serverGames, const GameMap &games,
-                                   bool isConsole)
+                                   bool isConsole, const StopCheck &stopped)
 {
     serverGames = localgames::PresentGames(games);
     int count = 0;
@@ -75,8 +76,9 @@ int SrcDataAccess::loadServerGames(const QString &server, GameMap &serverGames, 
         return kNoReply;
     if (count <= 0)
         return count;
-    return PagedRead(count,
-                     [&](quint32 page) { return loadServerGamePage(server, serverGames, page, isConsole); });
+    return PagedReadUpTo(
+        count, kMaxGameRows,
+        [&](quint32 page) { return loadServerGamePage(server, serverGames, page, isConsole); }, stopped);
 }
 
 int SrcDataAccess::loadServerGamePage(const QString &server, GameMap &serverGames, quint32 page,

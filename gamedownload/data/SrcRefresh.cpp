@@ -44,7 +44,7 @@ SrcRefresh::Outcome SrcRefresh::run(SrcData &built, const StopCheck &stopped, co
 
     if (!next("local games"))
         return Outcome::Stopped;
-    access.loadLocalGames(built.games);
+    access.loadLocalGames(built.games, stopped);
 
     if (!next("p2p tasks"))
         return Outcome::Stopped;
@@ -75,7 +75,7 @@ SrcRefresh::Outcome SrcRefresh::run(SrcData &built, const StopCheck &stopped, co
         if (!next("server games"))
             return Outcome::Stopped;
         GameMap games;
-        access.loadServerGames(server.SERVER, games, built.games, server.isconsole);
+        access.loadServerGames(server.SERVER, games, built.games, server.isconsole, stopped);
         GameIdList updateTasks;
         access.getUpdateTasks(server.SERVER, games, updateTasks, error);
         built.serverGames.insert(server.SERVER, games);

@@ -25,6 +25,8 @@ CShowPageModel::CShowPageModel(QObject *parent)
 {
     // Until the operator picks a column: by size, largest first.
     TableModelBase::sort(Size, Qt::DescendingOrder);
+    // refreshSelect() lets the page select its games again after any reload.
+    setInPlaceWhenAllNew(true);
 }
 
 void CShowPageModel::setGames(QVector<GameRow> rows)

@@ -74,7 +74,8 @@ void SrcDownLineDelegate::paintCell(QPainter *painter, const QStyleOptionViewIte
                                     const QModelIndex &index) const
 {
     if (index.column() != kStateColumn) {
-        LineDelegate::paintCell(painter, option, index);
+        // Plain texts in the style's own look, its selection highlight included.
+        QStyledItemDelegate::paint(painter, option, index);
         return;
     }
     const GameRow *game = gameOf(index);

@@ -9,7 +9,7 @@ class QWidget;
 // The game-download table's delegate. It draws the state column as a download
 // button (not downloaded), a progress bar (in the download queue) or a done
 // mark (present), and turns a left click on the download button into
-// clickedBtn; the other columns are drawn as LineDelegate draws them.
+// clickedBtn; the other columns are drawn the standard way of the style.
 class SrcDownLineDelegate : public LineDelegate
 {
     Q_OBJECT

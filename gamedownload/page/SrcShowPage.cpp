@@ -146,7 +146,14 @@ void SrcShowPage::applyFilter(const QString &search)
 
 void SrcShowPage::onUpdateSection()
 {
+    // The table scrolls by pixel: a row key would put back only the row at the
+    // top and move the view by the part of it that was scrolled past.
+    QScrollBar *bar = m_ui->table->verticalScrollBar();
+    const int value = bar->value();
     applyFilter(m_ui->soEdit->text());
+    // The range must count the rows of the reload before the value is set.
+    m_ui->table->doItemsLayout();
+    bar->setValue(value);
 }
 
 void SrcShowPage::_onSoEditChanged(const QString &text)

@@ -93,6 +93,8 @@ private slots:
     void pagedReadOffsets();
     void pagedReadEnds_data();
     void pagedReadEnds();
+    void pagedReadUpToACap_data();
+    void pagedReadUpToACap();
     void pageStatement();
     void clientPageTakesHardware();
     void memoryValue_data();
@@ -232,6 +234,32 @@ void TestSqlReaders::pagedReadEnds()
     };
     sqlframe::PagedRead(500, readPage, "test", &stop);
     QCOMPARE(asked.size(), pagesAsked);
+
+    // The same ends for a table that may be larger than any refused count.
+    asked.clear();
+    stop.reset();
+    sqlframe::PagedReadUpTo(500, 1000000, readPage, [&] { return stop.isSet(); });
+    QCOMPARE(asked.size(), pagesAsked);
+}
+
+void TestSqlReaders::pagedReadUpToACap_data()
+{
+    QTest::addColumn<int>("count");
+    QTest::addColumn<int>("pagesAsked");
+    QTest::newRow("0") << 0 << 0;
+    QTest::newRow("250") << 250 << 3;
+    QTest::newRow("above the refused count") << int(sqlframe::kMaxPagedRows) + 1 << 1001;
+    QTest::newRow("above the cap") << 2000000000 << 1500;
+}
+
+void TestSqlReaders::pagedReadUpToACap()
+{
+    QFETCH(int, count);
+    QFETCH(int, pagesAsked);
+    int asked = 0;
+    // Pages that say nothing of their rows: only the count and the cap end the read.
+    QCOMPARE(sqlframe::PagedReadUpTo(count, 150000, [&](quint32) { ++asked; return 0; }, {}), 0);
+    QCOMPARE(asked, pagesAsked);
 }
 
 void TestSqlReaders::pageStatement()

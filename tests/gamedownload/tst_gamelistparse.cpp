@@ -57,8 +57,10 @@ private slots:
     void unknownAndNamelessCategories();
     void rankingIsStableByPopularity();
     void listedCounters();
+    void listedSizeSaturates();
     void noListYet();
     void parserReusesAnUnchangedList();
+    void parserReadsASecondList();
     void stateNames();
     void initialsForManyNames();
     void mergeRows_data();
@@ -163,6 +165,22 @@ void TestGameListParse::listedCounters()
     QCOMPARE(types.value(77).listedSize, qint64(3000));
 }
 
+void TestGameListParse::listedSizeSaturates()
+{
+    // Sizes come from the network: their sum stops at the largest size.
+    constexpr quint64 kHuge = quint64(INT64_MAX) - 10;
+    maker::publish(maker::blob(kTypes, {{30001, 77, QStringLiteral("a"), 1, 0, kNow, kHuge},
+                                        {30002, 77, QStringLiteral("b"), 1, 0, kNow, kHuge},
+                                        {30003, 78, QStringLiteral("c"), 1, 0, kNow, ~quint64(0)},
+                                        {30004, 78, QStringLiteral("d"), 1, 0, kNow, 5}}));
+    GameTypeMap types;
+    GameMap games;
+    GameIdList ranking;
+    GameListParser().parse(types, games, ranking, kNow);
+    QCOMPARE(types.value(77).listedSize, qint64(INT64_MAX));
+    QCOMPARE(types.value(78).listedSize, qint64(INT64_MAX));
+}
+
 void TestGameListParse::noListYet()
 {
     GameTypeMap types;
@@ -194,6 +212,30 @@ void TestGameListParse::parserReusesAnUnchangedList()
         maker::blob({{77, QStringLiteral("网络游戏"), 0}}, {{30001, 77, QStringLiteral("天涯明月刀"), 3}}));
     parser.parse(types, second, ranking, kNow);
     QVERIFY(!second.value(30001).categoryShown);
+}
+
+void TestGameListParse::parserReadsASecondList()
+{
+    maker::publish(maker::blob(kTypes, {{30001, 77, QStringLiteral("天涯明月刀"), 3}, {30002, 78, QStringLiteral("b"), 9}}));
+    GameListParser parser;
+    GameTypeMap types;
+    GameMap games;
+    GameIdList ranking;
+    parser.parse(types, games, ranking, kNow);
+    const quint64 first = parser.buildId();
+
+    // Another list, the same categories: a game renamed, one added.
+    maker::publish(maker::blob(kTypes, {{30001, 77, QStringLiteral("天涯明月刀新版"), 3},
+                                        {30002, 78, QStringLiteral("b"), 9},
+                                        {30003, 78, QStringLiteral("新游戏"), 5}}));
+    parser.parse(types, games, ranking, kNow);
+    QVERIFY(parser.buildId() != first);
+    QCOMPARE(keys(games), (QVector<quint32>{30001, 30002, 30003}));
+    QCOMPARE(games.value(30001).gname, QStringLiteral("天涯明月刀新版"));
+    QCOMPARE(games.value(30001).nameInitials, QStringLiteral("tymydxb"));
+    QCOMPARE(games.value(30003).gname, QStringLiteral("新游戏"));
+    QCOMPARE(ranking, (GameIdList{30002, 30003, 30001}));
+    QCOMPARE(types.value(78).listedCount, 2);
 }
 
 void TestGameListParse::stateNames()

@@ -32,6 +32,8 @@ private slots:
     void localTablePaging();
     void localTableFailures_data();
     void localTableFailures();
+    void tableLargerThanAnyCafeBefore();
+    void stopEndsThePages();
     void serverGamesFromTheirOwnTables();
     void updateGameQuotesTexts();
 
@@ -126,6 +128,52 @@ void TestLocalGames::localTableFailures()
     for (const GameRecord &g : qAsConst(games))
         count += g.localState == GameRecord::kPresent;
     QCOMPARE(count, present);
+}
+
+// 100001 rows, each with a version: every row is read, 1001 pages, none refused.
+void TestLocalGames::tableLargerThanAnyCafeBefore()
+{
+    QString error;
+    QVERIFY2(m_cafe.setUp({kConsole, kSecond}, &error), qPrintable(error));
+    const QString fill = QStringLiteral(
+        "insert into tGameList (GID,gname,downpath,downver,syncpath,syncver,autoupdate,gfirstdowntime,"
+        "gupdatetime,gsize,gparameter,gprogress,grungame,glastclicktime,svrclick,svrclick2) "
+        "with recursive n(i) as (select 0 union all select i + 1 from n where i < 100000) "
+        "select 20001 + i,'g' || i,'D:',1,'',0,0,0,0,1,'','','',0,0,0 from n");
+    QVERIFY2(m_cafe.console().exec(testpeer::Service::GameManager, fill, &error), qPrintable(error));
+    QVERIFY2(m_cafe.peer(1).exec(testpeer::Service::GameManager, fill, &error), qPrintable(error));
+
+    GameMap games;
+    SrcDataAccess access;
+    QCOMPARE(access.loadLocalGames(games), 0);
+    QCOMPARE(games.size(), 100001);
+    QCOMPARE(games.value(120001).localState, GameRecord::kPresent);
+    QCOMPARE(m_cafe.statements(0).size(), 1 + 1001);
+    QVERIFY(m_cafe.statements(0).last().endsWith(QLatin1String("limit 100000,100")));
+
+    GameMap serverGames;
+    QCOMPARE(access.loadServerGames(CafeFixture::serverName(1), serverGames, games, false), 0);
+    QCOMPARE(serverGames.size(), 100001);
+    QCOMPARE(serverGames.value(120001).syncver, 1u);
+    QCOMPARE(m_cafe.statements(1).size(), 1 + 1001);
+}
+
+void TestLocalGames::stopEndsThePages()
+{
+    QString error;
+    QVERIFY2(m_cafe.setUp({kConsole}, &error), qPrintable(error));
+    QVector<QVariantList> rows;
+    for (quint32 i = 0; i < 250; ++i)
+        rows.append(gameRow(20001 + i, QStringLiteral("游戏%1").arg(i), 1, 1));
+    QVERIFY2(testpeer::gamemgr::addGames(m_cafe.console(), rows, &error), qPrintable(error));
+    GameMap games;
+    SrcDataAccess access;
+    int asked = 0;
+    // Stopped after the first page: the second is not read.
+    QCOMPARE(access.loadLocalGames(games, [&] { return ++asked >= 1; }), 0);
+    QCOMPARE(asked, 1);
+    QCOMPARE(games.size(), 100);
+    QCOMPARE(m_cafe.statements(0).size(), 2);
 }
 
 void TestLocalGames::serverGamesFromTheirOwnTables()

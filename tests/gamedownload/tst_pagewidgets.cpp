@@ -113,6 +113,8 @@ private slots:
     void barInTheCell();
     void buttonAgainstDoneMark();
     void otherColumnsShowNamesPlain();
+    void selectedCellsInTheStyleHighlight_data();
+    void selectedCellsInTheStyleHighlight();
     void pressIsConsumedReleaseEmitsOnce();
     void releaseOutsideTheCellEmitsNothing();
     void queuedAndPresentCellsAreOrdinaryCells();
@@ -237,6 +239,44 @@ void TestPageWidgets::otherColumnsShowNamesPlain()
             QVERIFY2(!(qRed(c) > 200 && qGreen(c) < 80 && qBlue(c) < 80), "a name is never red markup");
         }
     }
+}
+
+void TestPageWidgets::selectedCellsInTheStyleHighlight_data()
+{
+    QTest::addColumn<int>("column");
+    for (int column = 0; column < SrcDownLineDelegate::kStateColumn; ++column)
+        QTest::newRow(qPrintable(QString::number(column))) << column;
+}
+
+void TestPageWidgets::selectedCellsInTheStyleHighlight()
+{
+    QFETCH(int, column);
+    GameRow game = row(30001, GameRecord::kNotDownloaded, QStringLiteral("未下载"));
+    game.category = QStringLiteral("网络游戏");
+    Table table({game});
+    const QColor highlight(200, 30, 160);
+    QImage image(kCellWidth, kCellHeight, QImage::Format_ARGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    QStyleOptionViewItem option;
+    option.initFrom(&table.view);
+    option.widget = &table.view;
+    option.rect = QRect(0, 0, kCellWidth, kCellHeight);
+    option.state |= QStyle::State_Selected;
+    option.palette.setColor(QPalette::Active, QPalette::Highlight, highlight);
+    option.palette.setColor(QPalette::Inactive, QPalette::Highlight, highlight);
+    table.delegate.paint(&painter, option, table.model.index(0, column));
+    painter.end();
+    // The style's highlight (behind the text, as this style draws it), none of another blue.
+    int inHighlight = 0;
+    for (int x = 0; x < image.width(); ++x) {
+        for (int y = 0; y < image.height(); ++y) {
+            const QColor c = image.pixelColor(x, y);
+            inHighlight += c == highlight;
+            QVERIFY(c != QColor(22, 132, 230));
+        }
+    }
+    QVERIFY2(inHighlight >= 100, qPrintable(QString::number(inHighlight)));
 }
 
 void TestPageWidgets::pressIsConsumedReleaseEmitsOnce()

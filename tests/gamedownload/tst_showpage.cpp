@@ -118,6 +118,9 @@ private slots:
     void fillsFromTheHolder();
     void searchShowsTheHintWhenNothingMatches();
     void selectionAndScrollSurviveRefreshAndResort();
+    void scrollValueSurvivesRefreshes_data();
+    void scrollValueSurvivesRefreshes();
+    void secondListReachesThePage();
     void clickedGameQueuedMeanwhile();
     void command_data();
     void command();
@@ -336,6 +339,78 @@ void TestShowPage::selectionAndScrollSurviveRefreshAndResort()
     QCOMPARE(m_page->selectedGids().size(), 3);
     refresh();
     QCOMPARE(selectedIds(*m_page), chosen);
+}
+
+void TestShowPage::scrollValueSurvivesRefreshes_data()
+{
+    QTest::addColumn<int>("value"); // -1: one wheel notch over the table
+    QTest::newRow("wheel notch") << -1;
+    QTest::newRow("middle of a row") << 130;
+    QTest::newRow("row boundary") << 400;
+}
+
+void TestShowPage::scrollValueSurvivesRefreshes()
+{
+    QFETCH(int, value);
+    seedCafe(QStringLiteral("D4:30720"), QString());
+    makePage();
+    QScrollBar *bar = m_page->table()->verticalScrollBar();
+    QVERIFY(bar->maximum() > 400);
+    if (value < 0) {
+        QWidget *viewport = m_page->table()->viewport();
+        const QPoint at = viewport->rect().center();
+        QWheelEvent wheel(QPointF(at), QPointF(viewport->mapToGlobal(at)), QPoint(), QPoint(0, -120),
+                          Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(viewport, &wheel);
+        QVERIFY(bar->value() > 0);
+    } else {
+        bar->setValue(value);
+    }
+    const int before = bar->value();
+    // Refreshes that change nothing leave the view where the operator put it.
+    refresh();
+    QCOMPARE(bar->value(), before);
+    refresh();
+    QCOMPARE(bar->value(), before);
+}
+
+void TestShowPage::secondListReachesThePage()
+{
+    seedCafe(QStringLiteral("D4:30720"), QString());
+    makePage();
+    refresh();
+    CShowPageModel *model = m_page->model();
+    QCOMPARE(model->rowCount(), 58);
+
+    // The server's list changes: a game renamed, one added, the same categories.
+    const GameRecord before = m_mgr->games().value(30001);
+    QVector<maker::Game> games;
+    for (const GameRecord &g : m_mgr->games()) {
+        if (!g.isCustom() && g.idcdelete == 0)
+            games.append({g.gid, g.cid, g.gname, g.idcclick, 0, 0, g.gsize});
+    }
+    for (maker::Game &g : games) {
+        if (g.gid == 30001)
+            g.gname = QStringLiteral("英雄联盟新版");
+    }
+    games.append({30100, 78, QStringLiteral("新上架游戏"), 7, 0, 0, 6 * kGiB});
+    maker::publish(maker::blob({{77, QStringLiteral("网络游戏"), 1}, {78, QStringLiteral("休闲游戏"), 1}}, games));
+
+    // Every later refresh shows it, whichever map it starts from.
+    for (int pass = 0; pass < 3; ++pass) {
+        refresh();
+        const GameMap held = m_mgr->games();
+        QCOMPARE(held.value(30001).gname, QStringLiteral("英雄联盟新版"));
+        QCOMPARE(held.value(30001).nameInitials, QStringLiteral("yxlmxb"));
+        QCOMPARE(held.value(30100).gname, QStringLiteral("新上架游戏"));
+        QVERIFY(held.value(30100).categoryShown);
+        QCOMPARE(held.value(30001).gsize, before.gsize);
+        QCOMPARE(model->rowCount(), 59);
+        QCOMPARE(model->index(model->rowOf(30001), 0).data().toString(), QStringLiteral("英雄联盟新版"));
+        QCOMPARE(model->index(model->rowOf(30100), 1).data().toString(), QStringLiteral("休闲游戏"));
+        QCOMPARE(model->index(model->rowOf(30100), 4).data().toString(), QStringLiteral("未下载"));
+        QVERIFY(m_page->filteredGids().contains(30100));
+    }
 }
 
 void TestShowPage::clickedGameQueuedMeanwhile()

@@ -96,6 +96,7 @@ private slots:
     void everyColumnIsAStrictWeakOrdering();
 
     void refreshWithTheSameRowsSendsDataChanged();
+    void sameRowCountWithOtherGamesChangesTheWholeTable();
     void newSearchIsOneReset();
 };
 
@@ -351,6 +352,24 @@ void TestShowPageModel::refreshWithTheSameRowsSendsDataChanged()
     QVERIFY(!changes.seen.contains(QStringLiteral("reset")));
     QCOMPARE(modelGids(model), (QVector<quint32>{30003, 30002}));
     QCOMPARE(refreshed.count(), 3);
+}
+
+void TestShowPageModel::sameRowCountWithOtherGamesChangesTheWholeTable()
+{
+    CShowPageModel model;
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
+    model.setGames(rowsOf({game(30001, QStringLiteral("a"), 3), game(30002, QStringLiteral("b"), 2)}));
+    Changes changes(&model);
+    QSignalSpy data(&model, &QAbstractItemModel::dataChanged);
+    QSignalSpy refreshed(&model, &CShowPageModel::refreshSelect);
+
+    // No game survives, the row count stays: the whole table changes in place.
+    model.setGames(rowsOf({game(30003, QStringLiteral("c"), 5), game(30004, QStringLiteral("d"), 7)}));
+    QCOMPARE(changes.seen, QStringList{QStringLiteral("data")});
+    QCOMPARE(data.at(0).at(0).toModelIndex(), model.index(0, 0));
+    QCOMPARE(data.at(0).at(1).toModelIndex(), model.index(1, CShowPageModel::ColumnCount - 1));
+    QCOMPARE(refreshed.count(), 1);
+    QCOMPARE(modelGids(model), (QVector<quint32>{30004, 30003}));
 }
 
 void TestShowPageModel::newSearchIsOneReset()
