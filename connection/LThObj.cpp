@@ -108,9 +108,20 @@ void LThObj::startPretreatment()
 {
     if (!m_pretreatmentThread)
         return;
-    std::lock_guard<std::mutex> lock(m_mutex);
-    if (m_pretreatmentThread->isRunning())
-        return;
+    std::unique_lock<std::mutex> lock(m_mutex);
+    // A pretreatment that has reported is only leaving: wait for its end (it
+    // takes no time) and start anew, so that a request right after a report
+    // is not lost.
+    if (m_pretreatmentThread->isRunning()) {
+        if (!m_pretreatment->reported.load() || QThread::currentThread() == m_pretreatmentThread)
+            return;
+        lock.unlock();
+        waitThread(m_pretreatmentThread, m_pretreatmentThreadRunning, -1);
+        lock.lock();
+        if (m_pretreatmentThread->isRunning())
+            return;
+    }
+    m_pretreatment->reported.store(false);
     m_pretreatmentThread->setObjectName(platform::threadName(QStringLiteral("pre:") + threadName()));
     m_pretreatmentAbort.store(false);
     m_pretreatmentActive = true;
@@ -294,6 +305,7 @@ void LThObj::runPretreatment()
                 }
             }
             setResultText(text);
+            m_pretreatment->reported.store(true);
             emit _pretreatment(code);
         }
     }

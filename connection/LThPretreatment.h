@@ -2,6 +2,8 @@
 
 #include <QObject>
 
+#include <atomic>
+
 class LThObj;
 class QThread;
 
@@ -19,6 +21,10 @@ signals:
 public slots:
     // The pretreatment body, run on its thread when the thread starts.
     void _thFunc();
+
+public:
+    // Set when this run emitted its report; from then on it is only leaving.
+    std::atomic<bool> reported{false};
 
 private:
     LThObj *m_owner;

@@ -10,6 +10,8 @@
 #include <QMouseEvent>
 #include <QPushButton>
 
+#include <algorithm>
+
 HardwareRankBase::HardwareRankBase(rankquery::Part part, QWidget *parent)
     : QWidget(parent)
     , m_part(part)
@@ -91,6 +93,7 @@ void HardwareRankBase::parseRankReply(const QJsonDocument &reply)
 void HardwareRankBase::showLevel()
 {
     m_model->setRanks(m_rows);
+    fitColumns();
     m_levelPicture = rankquery::levelPicture(m_part, m_ranked, m_ownRank);
     m_level->setPixmap(QPixmap(m_levelPicture));
 }
@@ -100,10 +103,25 @@ void HardwareRankBase::resizeEvent(QResizeEvent *event)
     QWidget::resizeEvent(event);
     if (!m_table)
         return;
-    const int w = width();
-    m_evaluate->setFixedWidth(w / 2);
-    m_table->setColumnWidth(RankListModel::RankColumn, w * 250 / 1100);
-    m_table->setColumnWidth(RankListModel::NameColumn, w * 200 / 1100);
-    m_table->setColumnWidth(RankListModel::MarkColumn, w * 80 / 1100);
+    m_evaluate->setFixedWidth(width() / 2);
+    fitColumns();
     m_table->verticalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+}
+
+void HardwareRankBase::fitColumns()
+{
+    const int w = width();
+    int rank = w * 250 / 1100;
+    int name = w * 200 / 1100;
+    // A name cut while the rank column has room to spare takes that room.
+    const int nameNeeds = m_table->sizeHintForColumn(RankListModel::NameColumn);
+    if (nameNeeds > name) {
+        const int spare = std::max(0, rank - m_table->sizeHintForColumn(RankListModel::RankColumn));
+        const int moved = std::min(spare, nameNeeds - name);
+        rank -= moved;
+        name += moved;
+    }
+    m_table->setColumnWidth(RankListModel::RankColumn, rank);
+    m_table->setColumnWidth(RankListModel::NameColumn, name);
+    m_table->setColumnWidth(RankListModel::MarkColumn, w * 80 / 1100);
 }

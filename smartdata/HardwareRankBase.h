@@ -49,6 +49,8 @@ protected:
     virtual QString ownText() const = 0;
 
     void resizeEvent(QResizeEvent *event) override;
+    // The columns' widths for the view's width and the rows shown.
+    void fitColumns();
     // The back button's pointer: the arrow while pressed, the hand otherwise.
     bool eventFilter(QObject *watched, QEvent *event) override;
 

@@ -1,9 +1,11 @@
 #pragma once
 
+#include <QHash>
 #include <QString>
 #include <QVector>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 namespace testpeer {
@@ -44,12 +46,37 @@ struct UpdateTask
     std::uint32_t letftime = 0;
 };
 
+// A game as the game manager knows it from the central list.
+struct CatalogueGame
+{
+    QString name;
+    std::uint64_t size = 0; // bytes
+    QString folder;         // below the drive, e.g. 网络游戏\英雄联盟
+};
+
+// How the games the commands queued move on, as a real game manager's do:
+// waiting for waitMs after they joined, then running with a progress growing
+// evenly over runMs, then done (P2P status 0xFF000000, update type 2) and
+// handed once to the finished function, which writes the game's local row;
+// doneMs later they leave the queue. The clock (milliseconds) is read when a
+// queue is asked for, so a test turns it by hand and needs no sleeps.
+struct Progression
+{
+    std::function<std::int64_t()> clockMs;
+    std::int64_t waitMs = 15000;
+    std::int64_t runMs = 75000;
+    std::int64_t doneMs = 10000;
+    std::function<void(const P2PTask &)> p2pFinished;
+    std::function<void(const UpdateTask &)> updateFinished;
+};
+
 // The game manager's task commands on a peer's vgamemgr externtport: 0x1007
 // answers the P2P queue and 0x2004 the update queue as set here; 0x1001,
-// 0x1002, 0x2001 and 0x4003 answer status 0. A game added with 0x1002 joins the
-// P2P queue waiting (on the drive 0x1001 named for it, D otherwise), and one
-// added with 0x2001 joins the update queue waiting, unless it is there already.
-// Errors and silence come from the peer's fault switches. Thread-safe.
+// 0x1002, 0x2001 and 0x4003 answer status 0. A game added with 0x1001 or 0x1002
+// joins the P2P queue waiting (on the drive 0x1001 named for it, D otherwise),
+// and one added with 0x2001 joins the update queue waiting, unless it is there
+// already; with a progression set, such games then move on. Errors and silence
+// come from the peer's fault switches. Thread-safe.
 class GameTaskQueues
 {
 public:
@@ -57,6 +84,9 @@ public:
 
     void setP2PQueue(std::uint32_t sendspeed, const QVector<P2PTask> &tasks);
     void setUpdateQueue(const QVector<UpdateTask> &tasks);
+    // Names, sizes and folders of the games the commands add.
+    void setCatalogue(const QHash<std::uint32_t, CatalogueGame> &games);
+    void setProgression(const Progression &progression);
     QVector<P2PTask> p2pQueue() const;
     QVector<UpdateTask> updateQueue() const;
 

@@ -9,7 +9,14 @@
 namespace testpeer::cafe {
 
 namespace {
+
 constexpr std::uint32_t kDiskInfoCommand = 7;
+
+QString nameOf(const ServerDisk &d)
+{
+    return d.name.isEmpty() ? QStringLiteral("%1:").arg(d.letter) : d.name;
+}
+
 } // namespace
 
 void serveDisks(TestPeer &server, const QVector<ServerDisk> &disks)
@@ -18,7 +25,7 @@ void serveDisks(TestPeer &server, const QVector<ServerDisk> &disks)
     for (const ServerDisk &d : disks) {
         auto *info = ack.add_tdiskinfo();
         info->set_disk(d.letter.unicode());
-        info->set_diskname(QStringLiteral("%1:").arg(d.letter).toStdString());
+        info->set_diskname(nameOf(d).toStdString());
         info->set_disksize(d.sizeMiB << 20);
         info->set_diskfreesize(d.freeMiB << 20);
         info->set_diskrate(float(d.sizeMiB - d.freeMiB) * 100.0f / float(d.sizeMiB ? d.sizeMiB : 1));
@@ -33,7 +40,7 @@ bool addDiskRows(TestPeer &console, const QString &serverName, const QVector<Ser
 {
     QVector<QVariantList> rows;
     for (const ServerDisk &d : disks) {
-        rows.append({serverName.toUpper(), int(d.letter.unicode()), QStringLiteral("%1:").arg(d.letter),
+        rows.append({serverName.toUpper(), int(d.letter.unicode()), nameOf(d),
                      int(d.disktype), qlonglong(d.sizeMiB), qlonglong(d.freeMiB), int(d.letter.unicode()),
                      0});
     }

@@ -19,6 +19,7 @@ struct ServerDisk
     std::uint32_t disktype = 1; // 4 download disk, 1 game disk
     std::uint64_t sizeMiB = 0;
     std::uint64_t freeMiB = 0;
+    QString name; // the volume's name; "E:" (the letter and a colon) when empty
 };
 
 // The server's management service answers its live disk figures (command 7,

@@ -1,5 +1,6 @@
 #include "VnAbstractTableView.h"
 
+#include "SortArrowStyle.h"
 #include "VnTableDelegate.h"
 
 #include <QAbstractTableModel>
@@ -21,6 +22,7 @@ void VnAbstractTableView::setTableModel(QAbstractTableModel *model)
     header->setFixedHeight(25);
     header->setHighlightSections(false);
     header->setFocusPolicy(Qt::NoFocus);
+    header->setStyle(SortArrowStyle::instance());
 
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setEditTriggers(QAbstractItemView::NoEditTriggers);

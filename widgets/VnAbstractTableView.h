@@ -16,6 +16,8 @@ class VnAbstractTableView : public QTableView
     Q_OBJECT
 public:
     explicit VnAbstractTableView(QWidget *parent = nullptr);
+    // The width a column's shown cells ask for; pages fit their columns by it.
+    using QTableView::sizeHintForColumn;
 
     void setTableModel(QAbstractTableModel *model);
     QAbstractTableModel *tableModel() const { return m_model; }

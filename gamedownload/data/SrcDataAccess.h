@@ -83,13 +83,23 @@ public:
     int getP2PSettings(P2PSettings &settings);
     // Update when a row of the name exists, else insert.
     int setOption(const QString &name, const QString &value);
-    // The four options in order; stops at the first result that is not 0.
-    int setP2PSettings(const P2PSettings &settings);
+    // The four options in order (p2ptasknum, p2pfibermode, p2pdspeed,
+    // enablep2ptimespeed); stops at the first result that is not 0. *stored:
+    // how many of them were written.
+    int setP2PSettings(const P2PSettings &settings, int *stored = nullptr);
     // Hours without a row keep what the caller put in.
     int getSpeedLimits(SpeedLimitDay &hours);
-    // Hour by hour; an hour whose select is answered with an error is skipped;
-    // -1 at the first statement without a reply (earlier hours stay stored).
-    int setSpeedLimits(const SpeedLimitDay &hours);
+    // What a write of the hours could not store: the hours the service answered
+    // with an error, and the hour at which it stopped answering (-1: none).
+    struct SpeedLimitFailures
+    {
+        QVector<int> refused;
+        int unanswered = -1;
+    };
+    // Hour by hour; an hour whose statement is answered with an error is
+    // skipped; -1 at the first statement without a reply (earlier hours stay
+    // stored).
+    int setSpeedLimits(const SpeedLimitDay &hours, SpeedLimitFailures *failures = nullptr);
 
 private:
     int readLocalPage(GameMap &games, quint32 page, NameInitials &initials);

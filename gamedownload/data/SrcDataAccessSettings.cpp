@@ -111,8 +111,10 @@ int SrcDataAccess::setOption(const QString &name, const QString &value)
     return Guarded("setOption", [&] { return ReadStatus(written, nullptr); });
 }
 
-int SrcDataAccess::setP2PSettings(const P2PSettings &settings)
+int SrcDataAccess::setP2PSettings(const P2PSettings &settings, int *stored)
 {
+    if (stored)
+        *stored = 0;
     const std::pair<const QString *, QString> values[] = {
         {&kTaskNum, decimal(settings.p2ptasknum)},
         {&kFiberMode, decimal(settings.p2pfibermode)},
@@ -123,6 +125,8 @@ int SrcDataAccess::setP2PSettings(const P2PSettings &settings)
         const int result = setOption(*option.first, option.second);
         if (result != kOk)
             return result;
+        if (stored)
+            ++*stored;
     }
     return kOk;
 }
@@ -143,8 +147,11 @@ int SrcDataAccess::getSpeedLimits(SpeedLimitDay &hours)
     });
 }
 
-int SrcDataAccess::setSpeedLimits(const SpeedLimitDay &hours)
+int SrcDataAccess::setSpeedLimits(const SpeedLimitDay &hours, SpeedLimitFailures *failures)
 {
+    SpeedLimitFailures local;
+    SpeedLimitFailures &failed = failures ? *failures : local;
+    failed = SpeedLimitFailures();
     int result = kOk;
     for (quint32 h = 0; h < hours.size(); ++h) {
         SqlStatement query("select * from tSpeedLimit where TIMES=");
@@ -152,10 +159,13 @@ int SrcDataAccess::setSpeedLimits(const SpeedLimitDay &hours)
         quint32 rows = 0;
         const QByteArray found = SendGameMgrSql(query);
         const int counted = Guarded("setSpeedLimits", [&] { return readRowCount(found, rows); });
-        if (counted == kNoReply)
+        if (counted == kNoReply) {
+            failed.unanswered = int(h);
             return kNoReply;
+        }
         if (counted != kOk) {
             result = kServiceError; // this hour is not written; the others go on
+            failed.refused.append(int(h));
             continue;
         }
         const quint32 enable = hours[h].enableupdate ? 1 : 0;
@@ -170,10 +180,14 @@ int SrcDataAccess::setSpeedLimits(const SpeedLimitDay &hours)
         }
         const QByteArray written = SendGameMgrSql(write);
         const int stored = Guarded("setSpeedLimits", [&] { return ReadStatus(written, nullptr); });
-        if (stored == kNoReply)
+        if (stored == kNoReply) {
+            failed.unanswered = int(h);
             return kNoReply;
-        if (stored != kOk)
+        }
+        if (stored != kOk) {
             result = kServiceError;
+            failed.refused.append(int(h));
+        }
     }
     return result;
 }

@@ -115,6 +115,22 @@ void SrcDownloadSetDlg::oncheckPortResult(bool mapped)
     m_form->checkPortBt->setEnabled(true);
 }
 
+QString SrcDownloadSetDlg::saveFailureText(int result, int stored)
+{
+    // The settings in the order they are written, as the form names them.
+    static const char *const kNames[] = {"任务数量", "光纤/ADSL模式", "下载限速", "启用分时段限速"};
+    constexpr int kCount = int(sizeof(kNames) / sizeof(kNames[0]));
+    const QString cause = result == -1 ? QStringLiteral("游戏管理服务没有响应")
+                                       : QStringLiteral("游戏管理服务拒绝了修改");
+    if (stored <= 0 || stored >= kCount)
+        return QStringLiteral("下载设置没有保存: %1.").arg(cause);
+    QStringList saved;
+    for (int i = 0; i < stored; ++i)
+        saved << QString::fromUtf8(kNames[i]);
+    return QStringLiteral("下载设置没有全部保存: 保存\"%1\"时%2; 已保存: %3.")
+        .arg(QString::fromUtf8(kNames[stored]), cause, saved.join(QStringLiteral("、")));
+}
+
 void SrcDownloadSetDlg::onYesBtnClicked()
 {
     P2PSettings settings;
@@ -123,15 +139,13 @@ void SrcDownloadSetDlg::onYesBtnClicked()
     settings.p2pdspeed = m_form->cbox_downloadspeed->currentData().toInt();
     settings.enablep2ptimespeed = m_form->ckbox_time->isChecked();
     int result = 0;
+    int stored = 0;
     {
         const WaitCursor wait;
-        result = SrcDataAccess().setP2PSettings(settings);
+        result = SrcDataAccess().setP2PSettings(settings, &stored);
     }
     if (result != 0) {
-        VnMessageBox::critical(QStringLiteral("错误"),
-                               result == -1 ? QStringLiteral("下载设置没有保存: 游戏管理服务没有响应.")
-                                            : QStringLiteral("下载设置没有保存: 游戏管理服务拒绝了修改."),
-                               this);
+        VnMessageBox::critical(QStringLiteral("错误"), saveFailureText(result, stored), this);
         return;
     }
     m_settings = settings;

@@ -21,6 +21,9 @@ public:
     ~SrcDownloadSetDlg() override;
 
     const P2PSettings &settings() const { return m_settings; }
+    // The message of a save that failed (result -1: no reply) after `stored`
+    // of the settings were written: the cause and what was saved.
+    static QString saveFailureText(int result, int stored);
 
 signals:
     void checkPortMap();

@@ -103,16 +103,40 @@ void SrcDownloadTimeSetDlg::_onMenuBoolClicke(QAction *action)
     }
 }
 
+QString SrcDownloadTimeSetDlg::periodText(int hour)
+{
+    const QString hh = QStringLiteral("%1").arg(hour, 2, 10, QLatin1Char('0'));
+    return QStringLiteral("%1：00-%1：59").arg(hh);
+}
+
+QString SrcDownloadTimeSetDlg::saveFailureText(const SrcDataAccess::SpeedLimitFailures &failures)
+{
+    QStringList causes;
+    if (!failures.refused.isEmpty()) {
+        QStringList periods;
+        for (int hour : failures.refused)
+            periods << periodText(hour);
+        causes << QStringLiteral("游戏管理服务拒绝了时段 %1").arg(periods.join(QStringLiteral("、")));
+    }
+    if (failures.unanswered >= 0) {
+        causes << QStringLiteral("游戏管理服务在保存时段 %1 时没有响应,此后的时段没有保存,请稍后再试")
+                      .arg(periodText(failures.unanswered));
+    }
+    if (causes.isEmpty())
+        causes << QStringLiteral("游戏管理服务没有响应,请稍后再试");
+    return QStringLiteral("分时段限速没有全部保存: %1.").arg(causes.join(QStringLiteral("; ")));
+}
+
 void SrcDownloadTimeSetDlg::onYesBtnClicked()
 {
     int result = 0;
+    SrcDataAccess::SpeedLimitFailures failures;
     {
         const WaitCursor wait;
-        result = SrcDataAccess().setSpeedLimits(m_hours);
+        result = SrcDataAccess().setSpeedLimits(m_hours, &failures);
     }
     if (result != 0) {
-        VnMessageBox::critical(QStringLiteral("错误"),
-                               QStringLiteral("分时段限速没有全部保存: 游戏管理服务没有响应,请稍后再试."), this);
+        VnMessageBox::critical(QStringLiteral("错误"), saveFailureText(failures), this);
         return;
     }
     close();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "gamedownload/data/SpeedLimitRecord.h"
+#include "gamedownload/data/SrcDataAccess.h"
 
 #include "widgets/LTBox.h"
 
@@ -30,6 +31,10 @@ public:
 
     // The limit column's text of a speed.
     static QString speedText(int bytesPerSecond);
+    // "03：00-03：59".
+    static QString periodText(int hour);
+    // The message of a save that did not store every hour, naming the cause.
+    static QString saveFailureText(const SrcDataAccess::SpeedLimitFailures &failures);
 
 public slots:
     void _onTable_customContextMenuRequested(const QPoint &pos);

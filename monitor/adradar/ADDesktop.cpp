@@ -45,9 +45,10 @@ ADDesktop::ADDesktop(QWidget *parent)
     connect(this, &ADDesktop::flush, this, &ADDesktop::flushSection);
     // The pass is queued to this thread and flush() emitted here: emitted on
     // the log thread it would call direct receivers there, racing the GUI
-    // thread that makes and destroys them.
+    // thread that makes and destroys them. (Queued by name: Qt makes the
+    // event inside its own locks.)
     m_thread = std::make_unique<AdLogThread>(
-        [this](int) { QMetaObject::invokeMethod(this, [this] { emit flush(); }, Qt::QueuedConnection); });
+        [this](int) { QMetaObject::invokeMethod(this, "onPassEnded", Qt::QueuedConnection); });
     m_thread->start();
     initTable();
     initMenu();
@@ -102,6 +103,11 @@ void ADDesktop::initMenu()
     m_menu->addSeparator();
     connect(m_menu->addAction(QStringLiteral("清除全部记录")), &QAction::triggered, this,
             &ADDesktop::onDeleteAllRecord);
+}
+
+void ADDesktop::onPassEnded()
+{
+    emit flush();
 }
 
 void ADDesktop::flushSection()

@@ -56,6 +56,10 @@ public slots:
     void slotSelectionChanged(const QItemSelection &selected, const QItemSelection &deselected);
     void modelRefreshSelect();
 
+private slots:
+    // A pass of the log thread ended (queued to this thread).
+    void onPassEnded();
+
 private:
     void updateTable();
     void collectSelection();

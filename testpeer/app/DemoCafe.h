@@ -4,6 +4,7 @@
 #include <QVector>
 
 #include <cstdint>
+#include <functional>
 
 namespace testpeer {
 class TestPeer;
@@ -22,6 +23,8 @@ struct DemoCafe
     QVector<testpeer::TestPeer *> peers;
     int machines = kDefaultMachines;
     qint64 now = 0; // seconds since the epoch
+    // Milliseconds; the download queues move on by it (the steady clock when empty).
+    std::function<std::int64_t()> queueClockMs;
 
     testpeer::TestPeer &console() const { return *peers.front(); }
 

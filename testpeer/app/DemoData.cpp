@@ -138,7 +138,8 @@ QString demoPassword()
     return QStringLiteral("demo1234");
 }
 
-bool seedDemoData(const QVector<TestPeer *> &peers, int machines, QString *error)
+bool seedDemoData(const QVector<TestPeer *> &peers, int machines, QString *error,
+                  const std::function<std::int64_t()> &queueClockMs)
 {
     if (machines < 1 || machines > DemoCafe::kMaxMachines) {
         if (error)
@@ -155,6 +156,7 @@ bool seedDemoData(const QVector<TestPeer *> &peers, int machines, QString *error
     demo.peers = peers;
     demo.machines = machines;
     demo.now = QDateTime::currentSecsSinceEpoch();
+    demo.queueClockMs = queueClockMs;
 
     using Step = bool (*)(const DemoCafe &, QString *);
     const Step tables[] = {
@@ -165,7 +167,7 @@ bool seedDemoData(const QVector<TestPeer *> &peers, int machines, QString *error
         demodata::seedDiskless,
         [](const DemoCafe &d, QString *e) { return seedDemoAdRadar(d.console(), d.now, e); },
         // The resource centre, the servers' disks among it (DemoGames.h).
-        [](const DemoCafe &d, QString *e) { return seedDemoGames(d.peers, e); },
+        [](const DemoCafe &d, QString *e) { return seedDemoGames(d.peers, e, d.queueClockMs); },
     };
     for (Step step : tables) {
         if (!step(demo, error))

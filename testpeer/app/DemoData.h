@@ -22,7 +22,10 @@ QString demoPassword();
 // disks, the image list). Handlers are set too, so call it before the peers
 // start. False (and *error) when a statement failed or the number of machines
 // is out of range.
-bool seedDemoData(const QVector<testpeer::TestPeer *> &peers, int machines, QString *error);
+// queueClockMs: the clock the games queued in the demo move on by (tests turn
+// it by hand; the steady clock when empty).
+bool seedDemoData(const QVector<testpeer::TestPeer *> &peers, int machines, QString *error,
+                  const std::function<std::int64_t()> &queueClockMs = {});
 bool seedDemoData(const QVector<testpeer::TestPeer *> &peers, QString *error);
 
 // The steps of the seeding, one per area, in the order seedDemoData runs them

@@ -8,8 +8,10 @@
 #include "TestPeer.h"
 
 #include <QDateTime>
+#include <QHash>
 
 #include <algorithm>
+#include <chrono>
 
 using testpeer::TestPeer;
 using testpeer::cafe::ServerDisk;
@@ -28,14 +30,20 @@ QString serverName(int i)
     return QStringLiteral("SERVER%1").arg(i + 1);
 }
 
-QString folderOf(const DemoGame &g, const QVector<DemoCategory> &categories, QChar drive)
+// 网络游戏\英雄联盟: the game's folder below the drive.
+QString folderOf(const DemoGame &g, const QVector<DemoCategory> &categories)
 {
     QString category;
     for (const DemoCategory &c : categories) {
         if (c.id == g.cid)
             category = c.name;
     }
-    return QStringLiteral("%1:\\%2\\%3").arg(drive, category, g.name);
+    return QStringLiteral("%1\\%2").arg(category, g.name);
+}
+
+QString folderOf(const DemoGame &g, const QVector<DemoCategory> &categories, QChar drive)
+{
+    return QStringLiteral("%1:\\%2").arg(drive, folderOf(g, categories));
 }
 
 QVariantList localRow(const DemoGame &g, const QString &path, quint32 version, qint64 now, int i)
@@ -96,9 +104,43 @@ P2PTask p2pTask(const DemoGame &g, const QVector<DemoCategory> &categories, quin
     return t;
 }
 
+// The games the operator queues in the demo move on by the clock; a finished
+// one gets its local row on the server, as the game manager writes it.
+void letQueuesMove(TestPeer &peer, gamemgr::GameTaskQueues &queues, const QVector<DemoGame> &games,
+                   const QVector<DemoCategory> &categories, const DemoQueueClock &clockMs)
+{
+    QHash<quint32, gamemgr::CatalogueGame> catalogue;
+    QHash<quint32, DemoGame> byId;
+    for (const DemoGame &g : games) {
+        catalogue.insert(g.gid, {g.name, g.size, folderOf(g, categories)});
+        byId.insert(g.gid, g);
+    }
+    queues.setCatalogue(catalogue);
+    const auto writeRow = [&peer, byId, categories](quint32 gid, const QString &path) {
+        const DemoGame g = byId.value(gid);
+        if (g.gid == 0)
+            return;
+        const qint64 now = QDateTime::currentSecsSinceEpoch();
+        peer.exec(testpeer::Service::GameManager, QStringLiteral("delete from tGameList where GID=%1").arg(gid));
+        QVariantList row = localRow(g, path.isEmpty() ? folderOf(g, categories, QLatin1Char('D')) : path,
+                                    g.version, now, 0);
+        row[8] = now; // gupdatetime
+        gamemgr::addGames(peer, {row});
+    };
+    gamemgr::Progression moving;
+    moving.clockMs = clockMs ? clockMs : [] {
+        return std::int64_t(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                std::chrono::steady_clock::now().time_since_epoch())
+                                .count());
+    };
+    moving.p2pFinished = [writeRow](const P2PTask &t) { writeRow(t.gid, t.path); };
+    moving.updateFinished = [writeRow](const UpdateTask &t) { writeRow(t.gid, QString()); };
+    queues.setProgression(moving);
+}
+
 } // namespace
 
-bool seedDemoGames(const QVector<TestPeer *> &peers, QString *error)
+bool seedDemoGames(const QVector<TestPeer *> &peers, QString *error, const DemoQueueClock &clockMs)
 {
     if (peers.isEmpty())
         return true;
@@ -135,14 +177,16 @@ bool seedDemoGames(const QVector<TestPeer *> &peers, QString *error)
             return false;
 
         // Download disk E, game disk D.
-        const QVector<ServerDisk> disks = {{QLatin1Char('E'), 4, 953869, quint64(412007 - 50000 * s)},
-                                           {QLatin1Char('D'), 1, 1907729, quint64(702311 + 90000 * s)}};
+        const QVector<ServerDisk> disks = {
+            {QLatin1Char('E'), 4, 953869, quint64(412007 - 50000 * s), QStringLiteral("Data")},
+            {QLatin1Char('D'), 1, 1907729, quint64(702311 + 90000 * s), QStringLiteral("Games")}};
         testpeer::cafe::serveDisks(*peers[s], disks);
         if (!testpeer::cafe::addDiskRows(console, serverName(s), disks, error))
             return false;
 
         // Each server updates a few of its copies.
         gamemgr::GameTaskQueues queues(*peers[s]);
+        letQueuesMove(*peers[s], queues, games, categories, clockMs);
         QVector<UpdateTask> updates;
         for (int k = 0; k < 2 + s; ++k) {
             const DemoGame &g = present[4 + 9 * k];

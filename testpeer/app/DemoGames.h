@@ -5,6 +5,7 @@
 #include <QVector>
 
 #include <cstdint>
+#include <functional>
 
 namespace testpeer {
 class TestPeer;
@@ -39,9 +40,15 @@ QVector<DemoGame> demoGames(qint64 now);
 // The list as the game manager hands it out (a serialized pl_msg).
 QByteArray demoGameListBlob(const QVector<DemoCategory> &categories, const QVector<DemoGame> &games);
 
+// Milliseconds; the demo's download queues move on by it.
+using DemoQueueClock = std::function<std::int64_t()>;
+
 // Seeds the resource centre of the demo cafe; peers[0] is the console server:
 // the central list for the game-list transfer, the game manager's tables on
 // every server (the console's downloaded and custom games, the other servers'
 // copies), a P2P queue in several stages, update queues, download and game
-// disks, and the download settings. Call before the peers start.
-bool seedDemoGames(const QVector<testpeer::TestPeer *> &peers, QString *error);
+// disks, and the download settings. Games the assistant queues then wait 15 s,
+// download for 75 s and are present (testpeer::gamemgr::Progression), by
+// clockMs or, when empty, the steady clock. Call before the peers start.
+bool seedDemoGames(const QVector<testpeer::TestPeer *> &peers, QString *error,
+                   const DemoQueueClock &clockMs = DemoQueueClock());

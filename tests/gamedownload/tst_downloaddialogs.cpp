@@ -107,12 +107,14 @@ private slots:
     void hourlyCheckBoxSwapsLinkAndSpeeds();
     void portCheckStaysPending();
     void cancelStoresNothing();
+    void failedSaveIsReportedAndTheBoxStays_data();
     void failedSaveIsReportedAndTheBoxStays();
 
     void hourTexts();
     void menuActionsSetTheSelectedHours();
     void emptyTableSavesTheDefaults();
     void noSelectionNoMenu();
+    void failedHourSaveIsReported_data();
     void failedHourSaveIsReported();
 
 private:
@@ -312,22 +314,44 @@ void TestDownloadDialogs::cancelStoresNothing()
     QVERIFY(m_cafe.console().requests(writes("tSpeedLimit")).isEmpty());
 }
 
+void TestDownloadDialogs::failedSaveIsReportedAndTheBoxStays_data()
+{
+    QTest::addColumn<QString>("failingOption");
+    QTest::addColumn<bool>("unanswered");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("first refused") << "p2ptasknum" << false
+                                   << "错误:下载设置没有保存: 游戏管理服务拒绝了修改.";
+    QTest::newRow("third refused")
+        << "p2pdspeed" << false
+        << "错误:下载设置没有全部保存: 保存\"下载限速\"时游戏管理服务拒绝了修改; 已保存: 任务数量、光纤/ADSL模式.";
+    QTest::newRow("last unanswered") << "enablep2ptimespeed" << true
+                                     << "错误:下载设置没有全部保存: 保存\"启用分时段限速\"时游戏管理服务没有响应; "
+                                        "已保存: 任务数量、光纤/ADSL模式、下载限速.";
+}
+
 void TestDownloadDialogs::failedSaveIsReportedAndTheBoxStays()
 {
+    QFETCH(QString, failingOption);
+    QFETCH(bool, unanswered);
+    QFETCH(QString, message);
     auto *dialog = new SrcDownloadSetDlg(&m_parent);
     QPointer<SrcDownloadSetDlg> guard(dialog);
     dialog->show();
-    testpeer::Faults refuse;
-    refuse.when = writes("tOption");
-    refuse.errorStatus = 1;
-    refuse.errorText = QStringLiteral("database is locked");
-    m_cafe.console().setFaults(Service::GameManager, PeerPort::Db, refuse);
+    testpeer::Faults fault;
+    const testpeer::RequestMatch written = writes("tOption");
+    fault.when = [written, failingOption](const Request &r) { return written(r) && r.sql.contains(failingOption); };
+    if (unanswered) {
+        fault.closeAfterRequest = true;
+    } else {
+        fault.errorStatus = 1;
+        fault.errorText = QStringLiteral("database is locked");
+    }
+    m_cafe.console().setFaults(Service::GameManager, PeerPort::Db, fault);
     dialog->onYesBtnClicked();
     QCoreApplication::processEvents();
     QVERIFY(guard);
     QVERIFY(dialog->isVisible());
-    QCOMPARE(m_messages.size(), 1);
-    QVERIFY2(m_messages[0].startsWith(QStringLiteral("错误:下载设置没有保存")), qPrintable(m_messages[0]));
+    QCOMPARE(m_messages, QStringList{message});
 
     // Once the server takes it, 确定 saves and closes.
     m_cafe.console().clearFaults();
@@ -422,21 +446,57 @@ void TestDownloadDialogs::noSelectionNoMenu()
     QTRY_VERIFY(!guard);
 }
 
+void TestDownloadDialogs::failedHourSaveIsReported_data()
+{
+    QTest::addColumn<QVector<int>>("refused");
+    QTest::addColumn<int>("unanswered");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("no reply at the first hour")
+        << QVector<int>() << 0
+        << "错误:分时段限速没有全部保存: 游戏管理服务在保存时段 00：00-00：59 时没有响应,此后的时段没有保存,"
+           "请稍后再试.";
+    QTest::newRow("two hours refused") << QVector<int>{3, 15} << -1
+                                       << "错误:分时段限速没有全部保存: 游戏管理服务拒绝了时段 "
+                                          "03：00-03：59、15：00-15：59.";
+    QTest::newRow("no reply at a later hour")
+        << QVector<int>() << 7
+        << "错误:分时段限速没有全部保存: 游戏管理服务在保存时段 07：00-07：59 时没有响应,此后的时段没有保存,"
+           "请稍后再试.";
+}
+
 void TestDownloadDialogs::failedHourSaveIsReported()
 {
+    QFETCH(QVector<int>, refused);
+    QFETCH(int, unanswered);
+    QFETCH(QString, message);
     auto *dialog = new SrcDownloadTimeSetDlg(&m_parent);
     QPointer<SrcDownloadTimeSetDlg> guard(dialog);
     dialog->show();
-    testpeer::Faults drop;
-    drop.when = writes("tSpeedLimit");
-    drop.closeAfterRequest = true;
-    m_cafe.console().setFaults(Service::GameManager, PeerPort::Db, drop);
+    // An hour's write ends in "TIMES=<hour>" (update) or starts its values with "(<hour>," (insert).
+    const auto writesHour = [](const Request &r, int hour) {
+        return writes("tSpeedLimit")(r)
+               && (r.sql.endsWith(QStringLiteral("TIMES=%1").arg(hour))
+                   || r.sql.contains(QStringLiteral("values (%1,").arg(hour)));
+    };
+    testpeer::Faults fault;
+    if (unanswered >= 0) {
+        fault.when = [unanswered, writesHour](const Request &r) { return writesHour(r, unanswered); };
+        fault.closeAfterRequest = true;
+    } else {
+        fault.when = [refused, writesHour](const Request &r) {
+            return std::any_of(refused.cbegin(), refused.cend(), [&](int h) { return writesHour(r, h); });
+        };
+        fault.errorStatus = 1;
+        fault.errorText = QStringLiteral("database is locked");
+    }
+    m_cafe.console().setFaults(Service::GameManager, PeerPort::Db, fault);
     dialog->onYesBtnClicked();
     QCoreApplication::processEvents();
     QVERIFY(guard);
     QVERIFY(dialog->isVisible());
-    QCOMPARE(m_messages.size(), 1);
-    QVERIFY2(m_messages[0].startsWith(QStringLiteral("错误:分时段限速")), qPrintable(m_messages[0]));
+    QCOMPARE(m_messages, QStringList{message});
+    // What the message says was saved is stored.
+    QCOMPARE(hours().size(), unanswered >= 0 ? unanswered : 24 - refused.size());
     dialog->onNoBtnClicked();
     QTRY_VERIFY(!guard);
 }

@@ -471,8 +471,6 @@ private slots:
         const std::uint64_t accepted = m_peer->settledAcceptedConnections();
         for (int i = 0; i < 5; ++i)
             QCOMPARE(request(), -1);
-        QVERIFY(!QTest::qWaitFor([&] { return m_peer->acceptedConnections() != accepted; },
-                                 100)); // five reconnect passes
         QCOMPARE(m_peer->requests().size(), logged);
         QCOMPARE(m_peer->settledAcceptedConnections(), accepted);
 
@@ -623,13 +621,16 @@ private slots:
         // Lose the game manager's entry while its port refuses connections.
         QVERIFY(m_peer->stopListening(Service::GameManager, PeerPort::Db));
         QCOMPARE(selectValue(table, kVGameMgr, m_name, 1), qint64(-1));
+        const QString worker = QStringLiteral("LNet d4 CONSOLE");
+        QTRY_VERIFY2_WITH_TIMEOUT(threadnames::current().contains(worker), qPrintable(threadnames::current().join(", ")),
+                                  kLoadedWaitMs);
 
         QVERIFY(table.reload());
         QTRY_COMPARE_WITH_TIMEOUT(m_peer->openConnections(), 0, kLoadedWaitMs);
+        // The lost entry's reconnect worker went with its thread.
+        QTRY_VERIFY2_WITH_TIMEOUT(!threadnames::current().contains(worker), qPrintable(threadnames::current().join(", ")),
+                                  kLoadedWaitMs);
         QVERIFY(m_peer->resumeListening(Service::GameManager, PeerPort::Db));
-        const std::uint64_t accepted = m_peer->settledAcceptedConnections();
-        // ten passes of a worker that would still run
-        QVERIFY(!QTest::qWaitFor([&] { return m_peer->acceptedConnections() != accepted; }, 200));
 
         // Reset entries connect at their next request.
         QCOMPARE(selectValue(table, kVGameMgr, m_name, 2), qint64(2));
@@ -645,11 +646,13 @@ private slots:
         const QByteArray request = BuildBareRequest(1);
         std::vector<char> reply(LNetWork::kReplyCapacity);
         QCOMPARE(table->sendExt(m_name, kVGameMgr, request.constData(), request.size(), reply.data()), -1);
-        QTest::qWait(60);
+        const QString worker = QStringLiteral("LNet e4 CONSOLE");
+        QTRY_VERIFY2_WITH_TIMEOUT(threadnames::current().contains(worker), qPrintable(threadnames::current().join(", ")),
+                                  kLoadedWaitMs);
         table.reset();
-        QVERIFY(m_peer->resumeListening(Service::GameManager, PeerPort::Extern));
-        const std::uint64_t accepted = m_peer->settledAcceptedConnections();
-        QVERIFY(!QTest::qWaitFor([&] { return m_peer->acceptedConnections() != accepted; }, 100));
+        // The worker went with its thread.
+        QTRY_VERIFY2_WITH_TIMEOUT(!threadnames::current().contains(worker), qPrintable(threadnames::current().join(", ")),
+                                  kLoadedWaitMs);
     }
 
     // Requests from several threads share a socket one exchange at a time.

@@ -346,6 +346,32 @@ private slots:
         QVERIFY(worker.stop());
     }
 
+    // A pretreatment asked for while the previous one has reported but its
+    // thread has not ended yet runs all the same (a page reloads again as soon
+    // as its reload came in).
+    void pretreatmentAskedRightAfterAReportRuns()
+    {
+        std::atomic<bool> reported{false};
+        std::atomic<bool> asked{false};
+        ProbeWorker worker;
+        Recorder rec(&worker);
+        // The first report keeps its thread until the next pretreatment is asked for.
+        connect(&worker, &LThObj::_pretreatment, &worker, [&] {
+            if (reported.exchange(true))
+                return;
+            QDeadlineTimer limit(kLoadedWaitMs);
+            while (!asked.load() && !limit.hasExpired())
+                QThread::msleep(1);
+        }, Qt::DirectConnection);
+        worker.pause();
+        worker.startPretreatment();
+        QTRY_VERIFY_WITH_TIMEOUT(reported.load(), kLoadedWaitMs);
+        asked.store(true);
+        worker.startPretreatment();
+        QTRY_COMPARE_WITH_TIMEOUT(rec.pretreatment.size(), 2, kLoadedWaitMs);
+        QCOMPARE(worker.results.load(), 2);
+    }
+
     void cancelledWorkerPretreatmentEmitsNothing()
     {
         ProbeWorker worker;

@@ -92,6 +92,7 @@ private:
     bool nextPass(ADDesktop &tab);
 
     AdLogCafe m_cafe;
+    std::atomic<int> m_passes{0}; // passes ended, counted on the log threads
     QStringList m_messages; // the message boxes shown, "title: text"
     QVector<int> m_answers; // answers for the next boxes; 1 when none
 };
@@ -105,6 +106,7 @@ void TestAdDesktop::initTestCase()
 void TestAdDesktop::init()
 {
     AdLogThread::setIntervalForTest(30);
+    AdLogThread::setPassHookForTest([this](int) { ++m_passes; });
     ReplyProblemLog::resetForTest();
     QString error;
     QVERIFY2(m_cafe.setUp(kConsole, &error), qPrintable(error));
@@ -137,12 +139,13 @@ std::unique_ptr<ADDesktop> TestAdDesktop::shownTab()
 
 bool TestAdDesktop::nextPass(ADDesktop &tab)
 {
-    QSignalSpy passes(&tab, &ADDesktop::flush);
-    // The pass under way may have read the log before the change: wait for two.
-    if (!passes.wait(10000) || (passes.count() < 2 && !passes.wait(10000)))
+    // The pass under way may have read the log before the change: two passes
+    // end, and a refresh after them shows the latest log.
+    const int ended = m_passes.load();
+    if (!QTest::qWaitFor([&] { return m_passes.load() >= ended + 2; }, 10000))
         return false;
-    QCoreApplication::processEvents();
-    return true;
+    QSignalSpy shown(&tab, &ADDesktop::flush);
+    return shown.wait(10000);
 }
 
 void TestAdDesktop::pageStartsOnTheDesktopTab()

@@ -14,6 +14,7 @@
 #include "platform/ExecutablePath.h"
 #include "widgets/CellMarkup.h"
 #include "widgets/MyTabButton.h"
+#include "widgets/VnAbstractTableView.h"
 #include "widgets/VnMessageBox.h"
 
 #include <QJsonArray>
@@ -277,6 +278,28 @@ private slots:
         QCOMPARE(detail.cpuView()->levelPicture(), QString(":/AI/images/AI/null.png"));
         QCOMPARE(detail.videoCardView()->levelPicture(), QString(":/AI/images/AI/null.png"));
         QVERIFY(m_tips.isEmpty());
+    }
+
+    void longNamesTakeTheRankColumnsRoom()
+    {
+        HardwareDetail detail;
+        detail.resize(1100, 600);
+        detail.show();
+        QJsonArray cpus;
+        cpus.append(QJsonObject{{"brand", "AMD"}, {"version", "Ryzen"}, {"center_version", "7"},
+                                {"small_version", "7950X3D 16-Core Processor"}, {"sort", 1}});
+        detail.cpuView()->parseRankReply(QJsonDocument(QJsonObject{{"is_cpu", true}, {"cpuRanks", cpus}}));
+        auto *table = detail.cpuView()->findChild<VnAbstractTableView *>("table");
+        QVERIFY(table);
+        const int w = detail.cpuView()->width();
+        QVERIFY2(table->columnWidth(1) >= table->sizeHintForColumn(1),
+                 qPrintable(QString("%1 < %2").arg(table->columnWidth(1)).arg(table->sizeHintForColumn(1))));
+        QVERIFY(table->columnWidth(0) >= table->sizeHintForColumn(0));
+        // The room moves from the rank column; the two together keep their share.
+        QCOMPARE(table->columnWidth(0) + table->columnWidth(1), w * 250 / 1100 + w * 200 / 1100);
+        // Short names keep the widths of the rule.
+        detail.cpuView()->clearRanks();
+        QCOMPARE(table->columnWidth(1), w * 200 / 1100);
     }
 
     void badRankHostSendsNothing()

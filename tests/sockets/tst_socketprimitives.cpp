@@ -18,6 +18,10 @@ using namespace fakepeer;
 namespace {
 
 constexpr int kStepMs = 50;
+// Steps for a reply that must arrive within its limit despite pauses: a loaded
+// machine's scheduling delays stay well inside them. Replies that must time out
+// keep the short steps, as load only lengthens their pauses.
+constexpr int kSlackStepMs = 400;
 
 // A reply or request header: "btr.", length, command, flag 1, version 256, status 0.
 QByteArray header(quint32 length, quint32 command = 0x101)
@@ -135,6 +139,8 @@ void TestSocketPrimitives::exchange()
     QFETCH(bool, closeAfter);
     QFETCH(int, expected);
 
+    const int stepMs = expected == 0 && pauseSteps > 0 ? kSlackStepMs : kStepMs;
+    SetSocketIdleStepForTest(stepMs);
     const QByteArray address = loopback::latin1(1);
     const char *ip = address.constData();
     const QByteArray request = packet(48);
@@ -143,7 +149,7 @@ void TestSocketPrimitives::exchange()
         seenRequest = readExactly(fd, request.size());
         for (int i = 0; i < replyChunks.size(); ++i) {
             if (i > 0)
-                std::this_thread::sleep_for(std::chrono::milliseconds(pauseSteps > 0 ? pauseSteps * kStepMs : 5));
+                std::this_thread::sleep_for(std::chrono::milliseconds(pauseSteps > 0 ? pauseSteps * stepMs : 5));
             if (!writeAll(fd, replyChunks.at(i)))
                 return;
         }

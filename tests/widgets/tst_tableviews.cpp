@@ -1,12 +1,16 @@
 #include "SampleTableModel.h"
 #include "widgets/BlAbstractTableView.h"
 #include "widgets/CellHoverTracker.h"
+#include "widgets/SortArrowStyle.h"
 #include "widgets/VnAbstractTableView.h"
 #include "widgets/VnTableDelegate.h"
 
 #include <QtTest>
 #include <QAbstractItemModelTester>
+#include <QCommonStyle>
 #include <QHeaderView>
+#include <QPainter>
+#include <QStyleOptionHeader>
 #include <QStandardItemModel>
 
 namespace {
@@ -134,7 +138,27 @@ private slots:
     void hoverTracker();
     void gridHoverSignals_data();
     void gridHoverSignals();
+    void sortArrowFollowsTheValues_data();
+    void sortArrowFollowsTheValues();
 };
+
+namespace {
+
+// Records the sort arrow it is asked to draw.
+class ArrowRecorder : public QCommonStyle
+{
+public:
+    mutable QStyleOptionHeader::SortIndicator drawn = QStyleOptionHeader::None;
+    void drawPrimitive(PrimitiveElement element, const QStyleOption *option, QPainter *painter,
+                       const QWidget *widget) const override
+    {
+        if (element == PE_IndicatorHeaderArrow)
+            drawn = qstyleoption_cast<const QStyleOptionHeader *>(option)->sortIndicator;
+        QCommonStyle::drawPrimitive(element, option, painter, widget);
+    }
+};
+
+} // namespace
 
 void TestTableViews::setTableModelSettings()
 {
@@ -460,4 +484,33 @@ void TestTableViews::gridHoverSignals()
 }
 
 QTEST_MAIN(TestTableViews)
+void TestTableViews::sortArrowFollowsTheValues_data()
+{
+    QTest::addColumn<Qt::SortOrder>("order");
+    QTest::addColumn<int>("arrow");
+    // The header asks for SortUp on a descending order; largest first points down.
+    QTest::newRow("largest first") << Qt::DescendingOrder << int(QStyleOptionHeader::SortDown);
+    QTest::newRow("smallest first") << Qt::AscendingOrder << int(QStyleOptionHeader::SortUp);
+}
+
+void TestTableViews::sortArrowFollowsTheValues()
+{
+    QFETCH(Qt::SortOrder, order);
+    QFETCH(int, arrow);
+    auto *recorder = new ArrowRecorder;
+    SortArrowStyle style(recorder);
+    QStyleOptionHeader option;
+    option.sortIndicator = order == Qt::AscendingOrder ? QStyleOptionHeader::SortDown : QStyleOptionHeader::SortUp;
+    option.rect = QRect(0, 0, 16, 16);
+    QImage image(16, 16, QImage::Format_ARGB32);
+    QPainter painter(&image);
+    style.drawPrimitive(QStyle::PE_IndicatorHeaderArrow, &option, &painter);
+    QCOMPARE(int(recorder->drawn), arrow);
+
+    SampleTableModel model(kColumns, sampleRows());
+    VnAbstractTableView view;
+    view.setTableModel(&model);
+    QCOMPARE(view.horizontalHeader()->style(), SortArrowStyle::instance());
+}
+
 #include "tst_tableviews.moc"

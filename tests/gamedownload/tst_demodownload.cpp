@@ -1,0 +1,204 @@
+// A download in the demo cafe, seen on the game-download page: a click queues
+// the game, later refreshes show it waiting, downloading with its progress,
+// done and present, on the queues' own clock turned by hand.
+#include "DemoData.h"
+
+#include "common/Loopback.h"
+#include "common/PooledLinks.h"
+#include "connection/ConfigFile.h"
+#include "connection/LNetWork.h"
+#include "gamedownload/data/GameListBuffer.h"
+#include "gamedownload/data/SrcMgr.h"
+#include "gamedownload/data/SyncGameList.h"
+#include "gamedownload/page/CShowPageModel.h"
+#include "gamedownload/page/SrcDownLineDelegate.h"
+#include "gamedownload/page/SrcShowPage.h"
+#include "platform/ExecutablePath.h"
+#include "resources/BlResources.h"
+#include "widgets/CellMarkup.h"
+#include "widgets/VnAbstractTableView.h"
+#include "widgets/VnMessageBox.h"
+
+#include "TestPeer.h"
+
+#include <QDir>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <atomic>
+#include <memory>
+#include <vector>
+
+using testpeer::TestPeer;
+
+namespace {
+
+const QStringList kAddresses = {loopback::address(1), loopback::address(2), loopback::address(3)};
+constexpr int kWaitMs = 30000;
+// The demo's queue: 15 s waiting, 75 s downloading, 10 s shown done.
+constexpr std::int64_t kWaitingMs = 15000;
+constexpr std::int64_t kRunMs = 75000;
+constexpr std::int64_t kDoneMs = 10000;
+
+} // namespace
+
+class TestDemoDownload : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void clickedGameMovesThroughTheQueue();
+
+private:
+    QString stateOf(quint32 gid) const;
+    void refresh();
+    void clickDownload(quint32 gid);
+
+    QTemporaryDir m_dir;
+    std::vector<std::unique_ptr<TestPeer>> m_peers;
+    PooledLinks m_links;
+    std::atomic<std::int64_t> m_clockMs{1000000};
+    std::unique_ptr<SrcMgr> m_mgr;
+    std::unique_ptr<SrcShowPage> m_page;
+    QStringList m_messages;
+};
+
+void TestDemoDownload::initTestCase()
+{
+    initBlResources();
+    GameListBuffer::instance().clearForTest();
+    QVERIFY(m_dir.isValid() && QDir(m_dir.path()).mkpath(QStringLiteral("config")));
+    platform::setExecutableDirOverride(m_dir.path());
+    QVERIFY(WriteConfigString(ConfigKey::ServerIp, kAddresses.front()));
+    QVector<TestPeer *> list;
+    for (const QString &address : kAddresses) {
+        m_peers.push_back(std::make_unique<TestPeer>(address));
+        list << m_peers.back().get();
+    }
+    QString error;
+    QVERIFY2(seedDemoData(list, DemoCafe::kDefaultMachines, &error, [this] { return m_clockMs.load(); }),
+             qPrintable(error));
+    for (auto &peer : m_peers)
+        QVERIFY2(peer->start(&error), qPrintable(error));
+    QVERIFY(LNetWork::instance()->reload());
+    PooledLinks::configure();
+    QVERIFY(m_links.start());
+
+    SyncGameList sync;
+    sync.startSync(3600000);
+    QTRY_VERIFY_WITH_TIMEOUT(!CopyGameListBuffer().bytes.isEmpty(), kWaitMs);
+    QVERIFY(sync.stopSync());
+
+    VnMessageBox::setAnswerHandlerForTest([this](VnMessageBox &box) {
+        m_messages << box.text();
+        return 1;
+    });
+    m_mgr = std::make_unique<SrcMgr>();
+    QVERIFY(m_mgr->refreshOnce());
+    m_page = std::make_unique<SrcShowPage>(m_mgr.get(), nullptr, false);
+    m_page->resize(1000, 600);
+    m_page->show();
+    QTRY_VERIFY_WITH_TIMEOUT(m_page->model()->rowCount() > 1000, kWaitMs);
+}
+
+void TestDemoDownload::cleanupTestCase()
+{
+    m_page.reset();
+    if (m_mgr)
+        m_mgr->stopRefresh(kWaitMs);
+    m_mgr.reset();
+    VnMessageBox::setAnswerHandlerForTest(VnMessageBox::AnswerHandler());
+    m_links.stop();
+    LNetWork::instance()->closeDbLinks();
+    LNetWork::instance()->closeExtLinks();
+    m_peers.clear();
+    platform::setExecutableDirOverride(QString());
+}
+
+QString TestDemoDownload::stateOf(quint32 gid) const
+{
+    CShowPageModel *model = m_page->model();
+    return model->index(model->rowOf(gid), SrcDownLineDelegate::kStateColumn).data().toString();
+}
+
+void TestDemoDownload::refresh()
+{
+    QSignalSpy reloaded(m_page->model(), &CShowPageModel::refreshSelect);
+    QVERIFY(m_mgr->refreshOnce());
+    QVERIFY(reloaded.wait(kWaitMs));
+}
+
+// A plain click on the game's download button.
+void TestDemoDownload::clickDownload(quint32 gid)
+{
+    VnAbstractTableView *table = m_page->table();
+    const QModelIndex cell = m_page->model()->index(m_page->model()->rowOf(gid), SrcDownLineDelegate::kStateColumn);
+    table->scrollTo(cell);
+    const QPoint at = SrcDownLineDelegate::boxRect(table->visualRect(cell)).center();
+    QTest::mouseClick(table->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+    m_page->delegate()->releaseCursor();
+}
+
+void TestDemoDownload::clickedGameMovesThroughTheQueue()
+{
+    // A small game nobody has or queued yet.
+    quint32 gid = 0;
+    const SrcData before = m_mgr->data();
+    for (const GameRecord &g : before.games) {
+        if (g.localState == GameRecord::kNotDownloaded && !g.isCustom() && g.gsize < (quint64(1) << 30)
+            && m_page->model()->rowOf(g.gid) >= 0) {
+            gid = g.gid;
+            break;
+        }
+    }
+    QVERIFY(gid != 0);
+    QCOMPARE(stateOf(gid), QStringLiteral("未下载"));
+
+    QSignalSpy finished(m_page.get(), &SrcShowPage::downloadFinished);
+    clickDownload(gid);
+    QVERIFY(finished.wait(kWaitMs));
+    QCOMPARE(m_messages, QStringList());
+    QVERIFY(m_page->lastDownload().p2pAccepted);
+    const QString syncServer = m_page->lastDownload().syncServer;
+    QVERIFY(!syncServer.isEmpty());
+
+    refresh();
+    QCOMPARE(stateOf(gid), QStringLiteral("正在排队"));
+    // The row has no button now: a second click asks nothing more of the game manager.
+    m_peers.front()->clearRequests();
+    clickDownload(gid);
+    refresh();
+    QVERIFY(!m_page->downloadRunning());
+    QVERIFY(m_peers.front()->requests([](const testpeer::Request &r) { return r.command == 0x1001; }).isEmpty());
+    QCOMPARE(m_messages, QStringList());
+
+    // The page shows the share of whole bytes, so a percent may read one less.
+    const auto downloading = [](int percent) {
+        return QStringList{cellmarkup::progress(percent, QStringLiteral("正在下载")),
+                           cellmarkup::progress(percent - 1, QStringLiteral("正在下载"))};
+    };
+    m_clockMs += kWaitingMs + kRunMs * 2 / 5;
+    refresh();
+    QVERIFY2(downloading(40).contains(stateOf(gid)), qPrintable(stateOf(gid)));
+    m_clockMs += kRunMs / 2;
+    refresh();
+    QVERIFY2(downloading(90).contains(stateOf(gid)), qPrintable(stateOf(gid)));
+
+    m_clockMs += kRunMs / 10 + kDoneMs / 2;
+    refresh();
+    QCOMPARE(stateOf(gid), QStringLiteral("完成"));
+    m_clockMs += kDoneMs;
+    refresh();
+    QCOMPARE(stateOf(gid), QStringLiteral("已下载"));
+    const SrcData after = m_mgr->data();
+    QCOMPARE(after.games.value(gid).localState, quint32(GameRecord::kPresent));
+    // The sync target's copy arrived too.
+    QVERIFY(after.serverGames.value(syncServer).contains(gid));
+    QVERIFY(!after.serverUpdateTasks.value(syncServer).contains(gid));
+}
+
+QTEST_MAIN(TestDemoDownload)
+#include "tst_demodownload.moc"
