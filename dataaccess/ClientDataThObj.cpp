@@ -30,12 +30,19 @@ void ClientDataThObj::resetForTest()
     setStopEvent(nullptr);
     std::lock_guard<std::mutex> lock(m_clientsLock);
     m_clients.clear();
+    m_lastGoodPass = QDateTime();
 }
 
 ClientMap ClientDataThObj::clientsCopy() const
 {
     std::lock_guard<std::mutex> lock(m_clientsLock);
     return m_clients;
+}
+
+QDateTime ClientDataThObj::lastGoodPass() const
+{
+    std::lock_guard<std::mutex> lock(m_clientsLock);
+    return m_lastGoodPass;
 }
 
 ClientMap *ClientDataThObj::clients()
@@ -62,9 +69,12 @@ bool ClientDataThObj::doWork(int *, int *, QString *resultText)
     QString ignored;
     ClientMap table;
     const int result = QueryClientList(table, resultText ? *resultText : ignored, stop);
-    {
+    // A list that was not read whole is no fact: the last good one stays, with its time.
+    const bool good = result == 0;
+    if (good) {
         std::lock_guard<std::mutex> lock(m_clientsLock);
         m_clients = table;
+        m_lastGoodPass = QDateTime::currentDateTimeUtc();
     }
 
     // The two per-server refreshes ask side by side: a silent server costs the
@@ -79,6 +89,8 @@ bool ClientDataThObj::doWork(int *, int *, QString *resultText)
     DynamicManager::instance()->refreshClientStatistics(stop);
     onlineMachines.join();
     emit client_flush(result);
+    if (!good)
+        return true; // no count from a list that was not read
 
     int online = 0;
     for (const ClientRecord &client : qAsConst(table)) {

@@ -5,6 +5,7 @@
 #include "connection/LThObj.h"
 #include "platform/Event.h"
 
+#include <QDateTime>
 #include <QString>
 
 #include <atomic>
@@ -23,6 +24,9 @@ public:
     // A copy of the client table of the last pass, taken under the client lock:
     // what the GUI reads, so that it never holds the worker's lock itself.
     ClientMap clientsCopy() const;
+    // When the table was last read whole (UTC); null before the first such pass.
+    // A pass that fails keeps the table of the last good one.
+    QDateTime lastGoodPass() const;
 
     // The table itself; read it only while holding clientsLock().
     ClientMap *clients();
@@ -47,13 +51,15 @@ public:
 signals:
     // The result of the pass's client-list query (0, 1 or -1).
     void client_flush(int result);
-    // The machines of the pass's table in state 0.
+    // The machines of the pass's table in state 0; only after a pass that read
+    // the list whole.
     void client_online_num_flush(int count);
 
 private:
     ClientDataThObj();
 
     ClientMap m_clients;
+    QDateTime m_lastGoodPass;
     mutable std::mutex m_clientsLock;
     platform::Event m_ownStopEvent;
     std::atomic<platform::Event *> m_stopEvent{&m_ownStopEvent};

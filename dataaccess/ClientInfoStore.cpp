@@ -45,9 +45,9 @@ bool ClientInfoStore::clientCount(quint32 &count)
     return sqlframe::ReadLastCellCount(execSql(kCount), count) == kOk;
 }
 
-void ClientInfoStore::loadClientPage(int limit, int offset, ClientInfoMap &table)
+int ClientInfoStore::loadClientPage(int limit, int offset, ClientInfoMap &table)
 {
-    ReadPage(execSql(PageStatement(limit, offset)), [&](ClientInfoPtr client) {
+    return ReadPage(execSql(PageStatement(limit, offset)), [&](ClientInfoPtr client) {
         table.insert(client->MACHINE, std::move(client));
     });
 }
@@ -62,9 +62,12 @@ bool ClientInfoStore::loadClients(platform::Event *stop)
                 return false;
             ClientInfoMap table;
             // count / 100 + 1 pages: a count that is a multiple of 100 ends with an empty page.
+            // A page that fails fails the load: a table missing its machines is
+            // no better than the last whole one, which stays.
             const auto readPage = [&](quint32 page) {
-                loadClientPage(int(sqlframe::kPageRows), int(page * sqlframe::kPageRows), table);
-                return kOk; // a failed page drops its machines only
+                return loadClientPage(int(sqlframe::kPageRows), int(page * sqlframe::kPageRows), table) == kOk
+                           ? kOk
+                           : sqlframe::kNoReply;
             };
             if (sqlframe::PagedReadToEmptyPage(count, readPage, "ClientInfoStore::loadClients", stop) < 0
                 || (stop && stop->isSet()))

@@ -56,7 +56,7 @@ private:
 
     bool clientCount(quint32 &count);
     // Adds one page's rows to table.
-    void loadClientPage(int limit, int offset, ClientInfoMap &table);
+    int loadClientPage(int limit, int offset, ClientInfoMap &table);
     QByteArray execSql(const SqlStatement &statement);
     std::shared_ptr<NetworkAccessManager> requestObject() const;
 

@@ -145,7 +145,8 @@ bool DbServiceManager::refreshOnlineMachines(platform::Event *stopEvent)
     ServerList servers;
     if (nam)
         nam->getServerList(servers);
-    OnlineMap table;
+    const QMap<QString, OnlineMap> previous = m_onlineByServer.get();
+    QMap<QString, OnlineMap> byServer;
     const QByteArray request = BuildBareRequest(kOnlineCommand);
     const bool read = GuardedOr(
         "DbServiceManager::refreshOnlineMachines",
@@ -153,15 +154,27 @@ bool DbServiceManager::refreshOnlineMachines(platform::Event *stopEvent)
             for (const auto &server : servers) {
                 if (stopEvent == nullptr || stopEvent->wait(0))
                     break;
-                ReadOnlineMachines(PooledRequest(*nam, server.first, ServiceId::VService, request,
-                                                 NetworkAccessManager::kExterntPort),
-                                   table);
+                OnlineMap one;
+                if (ReadOnlineMachines(PooledRequest(*nam, server.first, ServiceId::VService, request,
+                                                     NetworkAccessManager::kExterntPort),
+                                       one))
+                    byServer.insert(server.first, one);
+                else if (previous.contains(server.first))
+                    byServer.insert(server.first, previous.value(server.first)); // not asked: as last known
             }
             return true;
         },
         false);
     if (!read)
         return false;
+    // In the list's order: a machine two servers list takes the later one's entry.
+    OnlineMap table;
+    for (const auto &server : servers) {
+        const OnlineMap one = byServer.value(server.first);
+        for (auto it = one.constBegin(); it != one.constEnd(); ++it)
+            table.insert(it.key(), it.value());
+    }
+    m_onlineByServer.set(std::move(byServer));
     m_online.set(std::move(table));
     return true;
 }
@@ -203,6 +216,7 @@ void DbServiceManager::resetForTest()
     m_clients.clear();
     m_hardware.clear();
     m_online.clear();
+    m_onlineByServer.clear();
     m_addresses.clear();
     m_options.clear();
 }

@@ -7,6 +7,7 @@
 
 #include <QByteArray>
 #include <QList>
+#include <QMap>
 #include <QObject>
 #include <QString>
 #include <QVector>
@@ -75,6 +76,9 @@ private:
     GuardedValue<ServiceClientMap> m_clients;
     GuardedValue<PcHdInfoMap> m_hardware;
     GuardedValue<OnlineMap> m_online;
+    // Each server's last answer: a server that cannot be asked keeps its machines'
+    // last known state rather than turning them offline.
+    GuardedValue<QMap<QString, OnlineMap>> m_onlineByServer;
     GuardedValue<QVector<ServerAddressRecord>> m_addresses;
     GuardedValue<OptionMap> m_options;
 };

@@ -90,7 +90,8 @@ bool DynamicManager::refreshClientStatistics(platform::Event *stopEvent)
     ServerList servers;
     if (nam)
         nam->getServerList(servers);
-    StatisticsMap table;
+    const std::map<QString, StatisticsMap> previous = m_statisticsByServer.get();
+    std::map<QString, StatisticsMap> byServer;
     const QByteArray request = BuildBareRequest(kStatisticsCommand);
     const bool read = sqlframe::GuardedOr(
         "DynamicManager::refreshClientStatistics",
@@ -98,13 +99,30 @@ bool DynamicManager::refreshClientStatistics(platform::Event *stopEvent)
             for (const auto &server : servers) {
                 if (stopEvent == nullptr || stopEvent->wait(0))
                     break;
-                ReadStatistics(PooledRequest(*nam, server.first, ServiceId::VDiskless, request, kExtern), table);
+                StatisticsMap one;
+                if (ReadStatistics(PooledRequest(*nam, server.first, ServiceId::VDiskless, request, kExtern), one)) {
+                    byServer[server.first] = std::move(one);
+                } else {
+                    const auto last = previous.find(server.first);
+                    if (last != previous.end())
+                        byServer[server.first] = last->second; // not asked: as last known
+                }
             }
             return true;
         },
         false);
     if (!read)
         return false;
+    // In the list's order: an address two servers report takes the later one's entry.
+    StatisticsMap table;
+    for (const auto &server : servers) {
+        const auto one = byServer.find(server.first);
+        if (one == byServer.end())
+            continue;
+        for (const auto &entry : one->second)
+            table[entry.first] = entry.second;
+    }
+    m_statisticsByServer.set(std::move(byServer));
     m_statistics.set(std::move(table));
     return true;
 }
@@ -150,5 +168,6 @@ void DynamicManager::resetForTest()
     m_nam.release();
     m_nam.ensure();
     m_statistics.clear();
+    m_statisticsByServer.clear();
     m_mirrors.clear();
 }

@@ -9,6 +9,7 @@
 #include <QObject>
 #include <QString>
 
+#include <map>
 #include <memory>
 
 class NetworkAccessManager;
@@ -61,5 +62,8 @@ private:
     RequestObjectSlot m_nam;
 
     GuardedValue<StatisticsMap> m_statistics;
+    // Each server's last answer: a server that cannot be asked keeps its clients'
+    // last known statistics rather than turning them offline.
+    GuardedValue<std::map<QString, StatisticsMap>> m_statisticsByServer;
     GuardedValue<MirrorMap> m_mirrors;
 };

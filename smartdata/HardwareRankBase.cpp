@@ -72,9 +72,11 @@ bool HardwareRankBase::eventFilter(QObject *watched, QEvent *event)
 
 void HardwareRankBase::clearRanks()
 {
+    // The previous machine's level must not stand beside an empty table.
     m_rows.clear();
-    m_model->setRanks(m_rows);
-    fitColumns();
+    m_ranked = false;
+    m_ownRank = 0;
+    showLevel();
 }
 
 void HardwareRankBase::parseRankReply(const QJsonDocument &reply)

@@ -25,7 +25,7 @@ public:
     // Fills the view from a reply of the web rank service; a reply without
     // this part's ranking leaves table and picture as they are.
     virtual void parseRankReply(const QJsonDocument &reply);
-    // Empties the table; the picture stays until a reply replaces it.
+    // Empties the table and shows no level until a reply gives one.
     virtual void clearRanks();
     // The query text for the machine's part (kept with the machine); empty
     // when the part's name gives none.

@@ -11,6 +11,7 @@
 
 #include <QLabel>
 #include <QResizeEvent>
+#include <QtConcurrent/QtConcurrentRun>
 #include <QtCharts/QCategoryAxis>
 #include <QtCharts/QChartView>
 #include <QtCharts/QLineSeries>
@@ -39,6 +40,12 @@ QDate today()
     return todaySource() ? todaySource()() : QDate::currentDate();
 }
 
+std::function<void()> &readHook()
+{
+    static std::function<void()> hook;
+    return hook;
+}
+
 const QColor kLineColour(21, 100, 255);
 
 } // namespace
@@ -53,6 +60,11 @@ void OccupancyAnalyse::setTodayForTest(std::function<QDate()> today)
     todaySource() = std::move(today);
 }
 
+void OccupancyAnalyse::setReadHookForTest(std::function<void()> hook)
+{
+    readHook() = std::move(hook);
+}
+
 OccupancyAnalyse::OccupancyAnalyse(QWidget *parent)
     : QWidget(parent)
     , ui(new Ui::OccupancyAnalyse)
@@ -62,6 +74,7 @@ OccupancyAnalyse::OccupancyAnalyse(QWidget *parent)
     ui->setupUi(this);
     m_historyPost->setTimeout(kHistoryTimeoutMs);
     connect(m_historyPost, &WebFormPost::finished, this, &OccupancyAnalyse::parseHistory);
+    connect(&m_historyRead, &QFutureWatcher<onlinehistory::History>::finished, this, &OccupancyAnalyse::historyRead);
     connect(m_maxQuery, &MaxOnlineQuery::answered, this, [this](int count, const QString &) { showMaximum(count); });
     readStatUrl();
     initChart();
@@ -74,6 +87,7 @@ OccupancyAnalyse::OccupancyAnalyse(QWidget *parent)
 
 OccupancyAnalyse::~OccupancyAnalyse()
 {
+    m_historyRead.waitForFinished();
     delete ui;
 }
 
@@ -97,6 +111,8 @@ void OccupancyAnalyse::showMaximum(int count)
 
 void OccupancyAnalyse::queryHistory()
 {
+    if (m_historyRead.isRunning())
+        return; // the last reply is still being read: this pass skips its turn
     const QString userId = userIdSource() ? userIdSource()() : QString();
     m_historyPost->post(m_statUrl, onlinehistory::requestBody(userId));
 }
@@ -105,7 +121,27 @@ void OccupancyAnalyse::parseHistory(QNetworkReply::NetworkError error, const QBy
 {
     if (error != QNetworkReply::NoError)
         return;
-    const onlinehistory::History history = onlinehistory::parse(body);
+    const QDate start = historychart::axisStart(today());
+    if (body == m_lastBody && start == m_lastBodyStart) {
+        ++m_historyReplies; // the same reply for the same days: nothing to read or draw
+        return;
+    }
+    m_lastBody = body;
+    m_lastBodyStart = start;
+    const std::function<void()> hook = readHook();
+    m_historyRead.setFuture(QtConcurrent::run([body, start, hook] {
+        if (hook)
+            hook();
+        return onlinehistory::parse(body, start, historychart::kAxisDays);
+    }));
+}
+
+void OccupancyAnalyse::historyRead()
+{
+    ++m_historyReplies;
+    const onlinehistory::History history = m_historyRead.result();
+    if (m_lastBodyStart == m_axisStart && history.maximum == m_maximum && history.points == m_points)
+        return; // what is drawn already
     m_points = history.points;
     m_maximum = history.maximum;
     drawHistory();
@@ -229,6 +265,7 @@ void OccupancyAnalyse::buildYAxis()
 
 void OccupancyAnalyse::drawHistory()
 {
+    ++m_historyDraws;
     buildDateAxis();
     buildYAxis();
     m_chart->setTitle(QStringLiteral("历史在线统计(%1日)").arg(m_points.size()));
@@ -236,7 +273,7 @@ void OccupancyAnalyse::drawHistory()
     values.reserve(m_points.size());
     for (const OnlinePoint &point : qAsConst(m_points))
         values.append(QPointF(historychart::dayPosition(m_axisStart, point.date), point.num));
-    // Days outside the axis are drawn all the same; the axis range clips them.
+    // The points are the axis's days only, at most one each.
     m_line->replace(values);
     m_dots->replace(values);
     m_centres->replace(values);

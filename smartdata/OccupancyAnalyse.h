@@ -3,6 +3,7 @@
 #include "OnlineHistory.h"
 
 #include <QDate>
+#include <QFutureWatcher>
 #include <QNetworkReply>
 #include <QPointF>
 #include <QVector>
@@ -33,7 +34,9 @@ class OccupancyAnalyse;
 // of the client-data worker), today's maximum (management service) and the
 // 30-day history chart (web statistics service). The requests run in the
 // background; a request still under way when the next pass comes makes that
-// pass skip it.
+// pass skip it. A history reply is read on a pool thread (however long, it
+// yields the window's days only); a reply equal to the last one is not read
+// again, and a history equal to the one drawn is not drawn again.
 class OccupancyAnalyse : public QWidget
 {
     Q_OBJECT
@@ -48,6 +51,8 @@ public:
     static void setUserIdSource(std::function<QString()> source);
     // Today's date for the chart's axis; the local date unless a test sets one.
     static void setTodayForTest(std::function<QDate()> today);
+    // Run on the reading thread before each history reply is read.
+    static void setReadHookForTest(std::function<void()> hook);
 
     QVector<OnlinePoint> points() const { return m_points; }
     int maximum() const { return m_maximum; }
@@ -57,6 +62,10 @@ public:
     MyChart *chart() const { return m_chart; }
     QLabel *tip() const { return m_tip; }
     WebFormPost *historyPost() const { return m_historyPost; }
+    // History replies handled (read, or found equal to the last), and draws.
+    int historyReplies() const { return m_historyReplies; }
+    int historyDraws() const { return m_historyDraws; }
+    bool isReadingHistory() const { return m_historyRead.isRunning(); }
 
 private slots:
     void initChart();
@@ -74,6 +83,7 @@ private:
     void readStatUrl();
     void queryHistory();
     void parseHistory(QNetworkReply::NetworkError error, const QByteArray &body);
+    void historyRead();
     void showMaximum(int count);
     void buildDateAxis();
     void buildYAxis();
@@ -102,4 +112,9 @@ private:
 
     MaxOnlineQuery *m_maxQuery;
     WebFormPost *m_historyPost;
+    QFutureWatcher<onlinehistory::History> m_historyRead;
+    QByteArray m_lastBody; // of the last reply read, with the window it was read for
+    QDate m_lastBodyStart;
+    int m_historyReplies = 0;
+    int m_historyDraws = 0;
 };

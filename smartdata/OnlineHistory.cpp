@@ -7,55 +7,108 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include <cmath>
+
 namespace onlinehistory {
 
 namespace {
 
-// A member whose value is a JSON string holding an array; anything else reads
-// as no array.
-QJsonArray innerArray(const QJsonObject &object, const QString &name)
+// The text of a JSON string holding an array, read as an array; anything else
+// reads as no array. The array's quotes may be escaped once more: then the text
+// is first read as the inside of a JSON string, so that escapes such as \u0000
+// keep their meaning instead of losing their backslash. Each step lets go of
+// what it no longer needs: the text can be megabytes long.
+QJsonArray innerArray(QString text)
 {
-    QString text = object.value(name).toString();
-    text.remove(QLatin1Char('\\'));
-    const QJsonDocument inner = QJsonDocument::fromJson(text.toUtf8());
+    QByteArray utf8 = text.toUtf8();
+    text = QString();
+    QJsonDocument inner = QJsonDocument::fromJson(utf8);
+    if (!inner.isArray()) {
+        utf8 = QJsonDocument::fromJson("[\"" + utf8 + "\"]").array().at(0).toString().toUtf8();
+        inner = QJsonDocument::fromJson(utf8);
+    }
     return inner.isArray() ? inner.array() : QJsonArray();
+}
+
+int digits(const QString &text, int from, int count)
+{
+    int value = 0;
+    for (int i = from; i < from + count; ++i) {
+        const QChar c = text.at(i);
+        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+            return -1;
+        value = value * 10 + (c.unicode() - '0');
+    }
+    return value;
+}
+
+// "yyyy-MM-dd", read by hand: a reply may hold a great many dates.
+QDate dayOf(const QString &text)
+{
+    if (text.size() != 10 || text.at(4) != QLatin1Char('-') || text.at(7) != QLatin1Char('-'))
+        return QDate();
+    const int year = digits(text, 0, 4);
+    const int month = digits(text, 5, 2);
+    const int day = digits(text, 8, 2);
+    if (year < 0 || month < 0 || day < 0)
+        return QDate();
+    return QDate(year, month, day); // invalid for a day the calendar lacks
 }
 
 } // namespace
 
-History parse(const QByteArray &body)
+History parse(const QByteArray &body, const QDate &windowStart, int windowDays)
 {
     History history;
-    QString text = QString::fromUtf8(body.constData(), body.size());
-    const int nul = text.indexOf(QChar(0));
-    if (nul >= 0)
-        text.truncate(nul);
+    // Up to the first NUL; text that is no UTF-8 is read as its decoding would
+    // have it (the bad bytes as U+FFFD).
+    const int nul = body.indexOf('\0');
+    const QByteArray text = QByteArray::fromRawData(body.constData(), nul >= 0 ? nul : body.size());
     QJsonParseError error;
-    const QJsonDocument document = QJsonDocument::fromJson(text.toUtf8(), &error);
-    if (error.error != QJsonParseError::NoError || document.isNull() || !document.isObject())
+    QJsonDocument document = QJsonDocument::fromJson(text, &error);
+    if (error.error == QJsonParseError::IllegalUTF8String)
+        document = QJsonDocument::fromJson(QString::fromUtf8(text).toUtf8(), &error);
+    if (error.error != QJsonParseError::NoError || document.isNull() || !document.isObject() || windowDays <= 0)
         return history;
-    const QJsonObject object = document.object();
-    if (object.isEmpty())
-        return history;
-
-    if (object.contains(QLatin1String("date"))) {
-        const QJsonArray dates = innerArray(object, QStringLiteral("date"));
-        for (const QJsonValue &date : dates) {
-            if (date.isString())
-                history.points.append(OnlinePoint{date.toString(), 0});
-        }
+    QString dateText;
+    QString numText;
+    {
+        const QJsonObject object = document.object();
+        if (object.isEmpty() || !object.contains(QLatin1String("date")))
+            return history;
+        dateText = object.value(QLatin1String("date")).toString();
+        numText = object.value(QLatin1String("num")).toString();
     }
-    if (object.contains(QLatin1String("num"))) {
-        const QJsonArray numbers = innerArray(object, QStringLiteral("num"));
-        const int paired = qMin(numbers.size(), history.points.size());
-        for (int j = 0; j < paired; ++j) {
-            const QJsonValue number = numbers.at(j);
-            if (!number.isDouble())
+    document = QJsonDocument();
+    const QJsonArray dates = innerArray(std::move(dateText));
+    const QJsonArray numbers = innerArray(std::move(numText));
+    QVector<OnlinePoint> days(windowDays);
+    QVector<bool> taken(windowDays, false);
+    int position = 0; // among the dates that are strings: the position of the date's number
+    for (const QJsonValue &date : dates) {
+        if (!date.isString())
+            continue; // shifts the later numbers one point earlier
+        const QJsonValue number = numbers.at(position++);
+        const QString shown = date.toString();
+        const QDate day = dayOf(shown);
+        const qint64 offset = day.isValid() ? windowStart.daysTo(day) : -1;
+        if (offset < 0 || offset >= windowDays)
+            continue;
+        int num = 0; // not a number: the day stays at 0
+        if (number.isDouble()) {
+            const double value = number.toDouble();
+            if (value < 0 || value > kMaxCount)
                 continue;
-            const int value = number.toInt(0); // a fraction reads as 0
-            history.points[j].num = value;
-            history.maximum = qMax(history.maximum, value);
+            num = value == std::floor(value) ? int(value) : 0; // a fraction reads as 0
         }
+        days[int(offset)] = OnlinePoint{shown, num};
+        taken[int(offset)] = true;
+    }
+    for (int i = 0; i < windowDays; ++i) {
+        if (!taken[i])
+            continue;
+        history.points.append(days[i]);
+        history.maximum = qMax(history.maximum, days[i].num);
     }
     return history;
 }

@@ -5,6 +5,9 @@
 #include <QJsonArray>
 #include <QJsonObject>
 
+#include <cmath>
+#include <limits>
+
 namespace rankquery {
 
 QString shownText(const QString &changed, const QString &current)
@@ -133,6 +136,18 @@ QString entryName(const QJsonObject &entry, Part part)
     return name;
 }
 
+// A rank is a whole number from 1 up that an int holds; anything else (a
+// text, a fraction, 0, a negative or a huge number) is no rank: 0.
+int rankOf(const QJsonValue &value)
+{
+    if (!value.isDouble())
+        return 0;
+    const double number = value.toDouble();
+    if (!(number >= 1 && number <= double(std::numeric_limits<int>::max())) || number != std::floor(number))
+        return 0;
+    return int(number);
+}
+
 } // namespace
 
 Ranking parseReply(const QJsonDocument &reply, Part part, const QString &ownText)
@@ -143,27 +158,28 @@ Ranking parseReply(const QJsonDocument &reply, Part part, const QString &ownText
     const QJsonObject object = reply.object();
     const Members members = membersOf(part);
     ranking.ranked = object.value(members.isRanked).toBool(false);
-    ranking.ownRank = object.value(members.info).toObject().value(QLatin1String("sort")).toInt(0);
+    ranking.ownRank = rankOf(object.value(members.info).toObject().value(QLatin1String("sort")));
     const QJsonValue list = object.value(members.ranks);
     if (!list.isArray())
         return ranking;
     ranking.hasList = true;
 
+    // Only the rows shown are built: the first kListedRanks, then the walk
+    // looks at nothing but the ranks until it meets the machine's own.
     const QJsonArray entries = list.toArray();
     for (const QJsonValue &value : entries) {
+        if (!value.isObject())
+            continue;
         const QJsonObject entry = value.toObject();
-        RankEntry row;
-        row.name = entryName(entry, part);
-        row.sort = entry.value(QLatin1String("sort")).toInt(0);
-        row.current = ranking.ranked && row.sort == ranking.ownRank;
-        if (ranking.rows.size() < kListedRanks) {
-            ranking.rows.append(row);
-        } else if (!ranking.ranked) {
+        const int sort = rankOf(entry.value(QLatin1String("sort")));
+        if (sort == 0)
+            continue; // no rank the table could show
+        const bool current = ranking.ranked && ranking.ownRank != 0 && sort == ranking.ownRank;
+        const bool listed = ranking.rows.size() < kListedRanks;
+        if (listed || current)
+            ranking.rows.append(RankEntry{sort, entryName(entry, part), current});
+        if (!listed && (current || !ranking.ranked))
             break;
-        } else if (row.current) {
-            ranking.rows.append(row);
-            break;
-        }
     }
     if (!ranking.ranked)
         ranking.rows.append(RankEntry{kNotRanked, ownText, true});
@@ -172,7 +188,8 @@ Ranking parseReply(const QJsonDocument &reply, Part part, const QString &ownText
 
 QString levelPicture(Part part, bool ranked, int ownRank)
 {
-    if (!ranked)
+    // A rank that is not known shows no level rather than the best one.
+    if (!ranked || ownRank < 1)
         return QStringLiteral(":/AI/images/AI/null.png");
     const int good = part == Part::Cpu ? 50 : 25;
     const QString prefix = part == Part::Cpu ? QStringLiteral(":/AI/images/AI/clq-") : QStringLiteral(":/AI/images/AI/xk-");

@@ -43,17 +43,18 @@ QByteArray requestBody(const QString &cpuQuery, const QString &gpuQuery);
 struct Ranking
 {
     bool ranked = false; // is_cpu / is_gpu was the JSON value true
-    int ownRank = 0;     // sort of cpuInfo / gpuInfo; 0 when no whole number
+    int ownRank = 0;     // sort of cpuInfo / gpuInfo; 0 when it is no rank from 1 up
     bool hasList = false; // the reply had the ranking array; without it the view keeps its table and picture
     QVector<RankEntry> rows;
 };
 
 // The part's ranking: the first kListedRanks entries, plus the machine's own
 // entry when it is ranked further down, or plus a not-ranked row named
-// ownText when it is not ranked.
+// ownText when it is not ranked. Entries that are no objects or carry no rank
+// from 1 up are left out; without a known own rank no row is the machine's.
 Ranking parseReply(const QJsonDocument &reply, Part part, const QString &ownText);
 
-// The level picture for a ranking.
+// The level picture for a ranking; none (null.png) without a known own rank.
 QString levelPicture(Part part, bool ranked, int ownRank);
 
 } // namespace rankquery

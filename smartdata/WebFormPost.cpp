@@ -40,11 +40,14 @@ bool WebFormPost::post(const QString &url, const QByteArray &body)
     request.setTransferTimeout(m_timeoutMs);
     QNetworkReply *reply = m_manager->post(request, body);
     m_reply = reply;
+    m_body.clear();
+    m_oversize = false;
+    // The network thread reads no further ahead than this, so the cap below is
+    // checked while the bytes come rather than once they are all in memory.
+    reply->setReadBufferSize(kReadBufferBytes);
+    connect(reply, &QNetworkReply::metaDataChanged, this, [this, reply] { onMetaData(reply); });
+    connect(reply, &QNetworkReply::readyRead, this, [this, reply] { onReadyRead(reply); });
     connect(reply, &QNetworkReply::finished, this, [this, reply] { onFinished(reply); });
-    connect(reply, &QNetworkReply::downloadProgress, this, [reply](qint64 received, qint64) {
-        if (received > kMaxBodyBytes)
-            reply->abort();
-    });
     m_deadline.start(m_timeoutMs);
     return true;
 }
@@ -54,9 +57,42 @@ void WebFormPost::cancel()
     drop();
 }
 
+void WebFormPost::onMetaData(QNetworkReply *reply)
+{
+    if (reply != m_reply)
+        return;
+    const QVariant announced = reply->header(QNetworkRequest::ContentLengthHeader);
+    if (!announced.isValid())
+        return;
+    if (announced.toLongLong() > kMaxBodyBytes)
+        failOversize(reply);
+    else if (announced.toLongLong() > 0)
+        m_body.reserve(int(announced.toLongLong())); // one buffer, not a trail of outgrown ones
+}
+
+void WebFormPost::onReadyRead(QNetworkReply *reply)
+{
+    if (reply != m_reply || m_oversize)
+        return;
+    const qint64 room = kMaxBodyBytes - m_body.size();
+    if (reply->bytesAvailable() > room) {
+        failOversize(reply);
+        return;
+    }
+    m_body += reply->readAll();
+}
+
+void WebFormPost::failOversize(QNetworkReply *reply)
+{
+    m_oversize = true;
+    m_body.clear();
+    reply->abort(); // finishes it; onFinished reports the cap
+}
+
 void WebFormPost::drop()
 {
     m_deadline.stop();
+    m_body.clear();
     QNetworkReply *reply = m_reply;
     m_reply = nullptr;
     if (!reply)
@@ -73,6 +109,18 @@ void WebFormPost::onFinished(QNetworkReply *reply)
         return; // superseded
     m_reply = nullptr;
     m_deadline.stop();
-    const QNetworkReply::NetworkError error = reply->error();
-    emit finished(error, error == QNetworkReply::NoError ? reply->readAll() : QByteArray());
+    QByteArray body = std::move(m_body);
+    m_body = QByteArray();
+    QNetworkReply::NetworkError error = reply->error();
+    if (m_oversize) {
+        error = kOversizeError;
+    } else if (error == QNetworkReply::NoError) {
+        if (reply->bytesAvailable() > kMaxBodyBytes - body.size())
+            error = kOversizeError;
+        else
+            body += reply->readAll();
+    }
+    if (error != QNetworkReply::NoError)
+        body.clear();
+    emit finished(error, body);
 }

@@ -22,8 +22,13 @@ public:
 
     static constexpr int kDefaultTimeoutMs = 10000;
     // A reply larger than this is cut off with an error: the services answer in
-    // a few kilobytes.
+    // a few kilobytes. It is held to on the announced length and on the bytes as
+    // they arrive, so that no more than this (and one read buffer) is ever kept.
     static constexpr qint64 kMaxBodyBytes = 4 * 1024 * 1024;
+    // What the network layer may read ahead of us.
+    static constexpr qint64 kReadBufferBytes = 64 * 1024;
+    // The error a reply over the cap finishes with.
+    static constexpr QNetworkReply::NetworkError kOversizeError = QNetworkReply::UnknownContentError;
 
     explicit WebFormPost(Policy policy, QObject *parent = nullptr);
     ~WebFormPost() override;
@@ -40,17 +45,22 @@ public:
     bool isBusy() const { return m_reply != nullptr; }
 
 signals:
-    // The latest post ended: its error (time-outs read as OperationCanceledError)
-    // and, without error, its body.
+    // The latest post ended: its error (time-outs read as OperationCanceledError,
+    // a reply over the cap as kOversizeError) and, without error, its body.
     void finished(QNetworkReply::NetworkError error, const QByteArray &body);
 
 private:
     void onFinished(QNetworkReply *reply);
+    void onReadyRead(QNetworkReply *reply);
+    void onMetaData(QNetworkReply *reply);
+    void failOversize(QNetworkReply *reply);
     void drop();
 
     Policy m_policy;
     int m_timeoutMs = kDefaultTimeoutMs;
     QNetworkAccessManager *m_manager; // child
     QNetworkReply *m_reply = nullptr; // the post in flight
+    QByteArray m_body;                // what it has delivered so far
+    bool m_oversize = false;
     QTimer m_deadline;
 };

@@ -166,8 +166,11 @@ QVector<DiskRecord> SrcMgr::getConsoleDiskInfo()
     if (!found)
         return disks;
     QString error;
-    QueryServerDisks(console, disks, error);
-    return disks;
+    if (QueryServerDisks(console, disks, error) == 0)
+        return disks;
+    // Not answered: what the last refresh read, rather than no disks at all.
+    std::lock_guard<std::recursive_mutex> lock(m_dataLock);
+    return m_data.serverDisks.value(console.SERVER);
 }
 
 bool SrcMgr::stopRefresh(int timeoutMs)

@@ -67,8 +67,10 @@ SrcRefresh::Outcome SrcRefresh::run(SrcData &built, const StopCheck &stopped, co
         if (!next("server disks"))
             return Outcome::Stopped;
         QVector<DiskRecord> disks;
-        QueryServerDisks(server, disks, error);
-        built.serverDisks.insert(server.SERVER, disks);
+        if (QueryServerDisks(server, disks, error) == 0)
+            m_disks.insert(server.SERVER, disks);
+        // A server not answered keeps the disks of its last answer, not none.
+        built.serverDisks.insert(server.SERVER, m_disks.value(server.SERVER));
 
         if (!next("server games"))
             return Outcome::Stopped;

@@ -39,5 +39,7 @@ private:
     MergedGameMaps m_merged;
     GameTypeMap m_types;
     QVector<ServerRecord> m_servers;
+    // Each server's disks as last read: a failed read keeps them.
+    QMap<QString, QVector<DiskRecord>> m_disks;
     QString m_consoleServerName;
 };

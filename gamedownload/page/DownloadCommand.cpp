@@ -29,7 +29,12 @@ Outcome run(const Request &request)
     bool consoleRead = false;
     for (const ServerRecord &server : request.servers) {
         if (server.isconsole && server.SERVER == request.consoleName && !consoleRead) {
-            QueryServerDisks(server, consoleDisks, error);
+            // The disk rules need the console's disks as they are now: a query
+            // that fails is the network's fault, not the disks'.
+            if (QueryServerDisks(server, consoleDisks, error) != 0) {
+                out.messages << QString::fromUtf8(kNetworkError);
+                return out;
+            }
             consoleRead = true;
             serverDisks.insert(server.SERVER, consoleDisks);
         }
@@ -39,8 +44,9 @@ Outcome run(const Request &request)
         if (server.SERVER == request.consoleName && consoleRead)
             continue;
         QVector<DiskRecord> disks;
-        QueryServerDisks(server, disks, error);
-        serverDisks.insert(server.SERVER, disks);
+        // Another server not answered keeps the disks of the last refresh.
+        if (QueryServerDisks(server, disks, error) == 0)
+            serverDisks.insert(server.SERVER, disks);
     }
     if (!serverDisks.contains(request.consoleName))
         serverDisks.insert(request.consoleName, QVector<DiskRecord>());

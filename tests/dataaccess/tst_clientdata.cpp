@@ -21,6 +21,8 @@
 
 #include <mutex>
 
+using testpeer::Faults;
+using PeerPort = testpeer::PortKind;
 using testpeer::Service;
 using testpeer::cafe::LiveConnection;
 using testpeer::cafe::OnlineMachine;
@@ -84,6 +86,10 @@ private slots:
     void pretreatmentNeverPauses_data();
     void pretreatmentNeverPauses();
     void unreachableConsole();
+    void failedPassKeepsLastGoodData_data();
+    void failedPassKeepsLastGoodData();
+    void serverNotAskedKeepsItsMachines_data();
+    void serverNotAskedKeepsItsMachines();
 
 private:
     void seedCafe();
@@ -256,16 +262,124 @@ void TestClientData::unreachableConsole()
     SignalLog log(worker());
     m_cafe.stopPeers();
     worker()->start();
-    QTRY_VERIFY_WITH_TIMEOUT(log.count(QStringLiteral("online")) >= 2, kLoadedWaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(log.count(QStringLiteral("flush")) >= 2, kLoadedWaitMs);
     worker()->pause();
     for (const auto &e : log.events) {
         if (e.first == QLatin1String("flush"))
             QCOMPARE(e.second, -1);
-        if (e.first == QLatin1String("online"))
-            QCOMPARE(e.second, 0);
     }
+    // No list, no count: nothing read is no machine online.
+    QCOMPARE(log.count(QStringLiteral("online")), 0);
+    QVERIFY(worker()->lastGoodPass().isNull());
     std::lock_guard<std::mutex> lock(worker()->clientsLock());
     QVERIFY(worker()->clients()->isEmpty());
+}
+
+Q_DECLARE_METATYPE(testpeer::Faults)
+
+namespace {
+
+Faults fault(void (*set)(Faults &))
+{
+    Faults f;
+    set(f);
+    return f;
+}
+
+} // namespace
+
+void TestClientData::failedPassKeepsLastGoodData_data()
+{
+    QTest::addColumn<Faults>("faults");
+    QTest::newRow("silent") << fault([](Faults &f) { f.silent = true; });
+    QTest::newRow("closed unanswered") << fault([](Faults &f) { f.closeAfterRequest = true; });
+    QTest::newRow("cut mid-reply") << fault([](Faults &f) { f.closeMidReply = true; });
+    QTest::newRow("oversized") << fault([](Faults &f) { f.oversizeReply = true; });
+}
+
+// The console's SQL service misbehaves after a good pass: the table and its
+// time stay those of that pass, and no count comes from the failed passes.
+void TestClientData::failedPassKeepsLastGoodData()
+{
+    QFETCH(Faults, faults);
+    SignalLog log(worker());
+    worker()->start();
+    QTRY_VERIFY_WITH_TIMEOUT(log.count(QStringLiteral("online")) >= 1, kLoadedWaitMs);
+    const QDateTime good = worker()->lastGoodPass();
+    QVERIFY(good.isValid());
+
+    m_cafe.peer(0).setFaults(Service::Management, PeerPort::Db, faults);
+    // Two failed passes after the fault: the second began after it for certain.
+    const auto failed = [&] {
+        int n = 0;
+        for (const auto &e : log.events)
+            n += e.first == QLatin1String("flush") && e.second != 0 ? 1 : 0;
+        return n;
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(failed() >= 1, kLoadedWaitMs);
+    // Every pass from here on fails: the time of the last good one stands.
+    const QDateTime lastGood = worker()->lastGoodPass();
+    QVERIFY(lastGood >= good);
+    // A silent service costs a pass its time-outs: allow for three.
+    QTRY_VERIFY_WITH_TIMEOUT(failed() >= 2, 3 * kLoadedWaitMs);
+    worker()->pause();
+    int firstFailed = 0;
+    while (!(log.events[firstFailed].first == QLatin1String("flush") && log.events[firstFailed].second != 0))
+        ++firstFailed;
+    for (int i = firstFailed; i < log.events.size(); ++i)
+        QVERIFY2(log.events[i].first != QLatin1String("online"), "a count from a failed pass");
+    QCOMPARE(worker()->clientsCopy().size(), 8);
+    QCOMPARE(worker()->lastGoodPass(), lastGood);
+
+    m_cafe.peer(0).clearFaults();
+    worker()->start();
+    QTRY_VERIFY_WITH_TIMEOUT(worker()->lastGoodPass() > lastGood, kLoadedWaitMs);
+}
+
+void TestClientData::serverNotAskedKeepsItsMachines_data()
+{
+    QTest::addColumn<Faults>("faults");
+    QTest::newRow("silent") << fault([](Faults &f) { f.silent = true; });
+    QTest::newRow("closed unanswered") << fault([](Faults &f) { f.closeAfterRequest = true; });
+    QTest::newRow("reset by a stop") << Faults();
+}
+
+// The second server cannot be asked: the machines it reported online stay
+// online (PC04 from its management service, pc03's address from its diskless
+// service) instead of turning offline or long offline.
+void TestClientData::serverNotAskedKeepsItsMachines()
+{
+    QFETCH(Faults, faults);
+    ClientRecord pc04;
+    pc04.MACHINE = QStringLiteral("PC04");
+    pc04.offlinetime = quint32(kNow - 500000);
+    QCOMPARE(GetClientState(pc04), int(ClientOnline));
+    QVERIFY(DynamicManager::instance()->hasClientStatistics(clientIp(3)));
+
+    if (faults.any())
+        m_cafe.peer(1).setFaults(faults);
+    else
+        m_cafe.peer(1).stop();
+    platform::Event never;
+    m_cafe.peer(0).clearRequests();
+    QVERIFY(DynamicManager::instance()->refreshClientStatistics(&never));
+    QVERIFY(DbServiceManager::instance()->refreshOnlineMachines(&never));
+    // The console was asked afresh and still answers for its own machines.
+    QVERIFY(m_cafe.peer(0).requests([](const testpeer::Request &r) { return r.command == 16; }).size() >= 1);
+    QVERIFY(DynamicManager::instance()->hasClientStatistics(clientIp(1)));
+    QCOMPARE(GetClientState(pc04), int(ClientOnline));
+    QVERIFY(DynamicManager::instance()->hasClientStatistics(clientIp(3)));
+
+    // Once it answers again, its answer counts: PC04 has gone offline.
+    if (faults.any())
+        m_cafe.peer(1).clearFaults();
+    else
+        return;
+    testpeer::cafe::serveOnlineMachines(m_cafe.peer(1), {});
+    // (Its pooled link may first have to come back.)
+    QTRY_VERIFY_WITH_TIMEOUT(DbServiceManager::instance()->refreshOnlineMachines(&never)
+                                 && GetClientState(pc04) == ClientOffline48h,
+                             kLoadedWaitMs);
 }
 
 QTEST_GUILESS_MAIN(TestClientData)

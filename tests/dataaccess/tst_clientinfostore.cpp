@@ -61,7 +61,7 @@ private slots:
     void paging();
     void exactNames();
     void failedCountKeepsTable();
-    void failedPageDropsItsMachines();
+    void failedPageKeepsTheTable();
     void readersNeverSeeAHalfTable();
     void options();
     void loadTrustsNoCount_data();
@@ -177,17 +177,16 @@ void TestClientInfoStore::failedCountKeepsTable()
     QCOMPARE(store()->clients().size(), 5);
 }
 
-void TestClientInfoStore::failedPageDropsItsMachines()
+void TestClientInfoStore::failedPageKeepsTheTable()
 {
-    addMachines(0, 250);
+    // A table missing a page's machines is not put in place of a whole one.
+    addMachines(0, 240);
     store()->load();
+    QCOMPARE(store()->clients().size(), 240);
+    addMachines(240, 10);
     m_cafe.console().setFaults(Service::Diskless, testpeer::PortKind::Db, failingPage(100));
-    QVERIFY(store()->loadClients());
-    const ClientInfoMap clients = store()->clients();
-    QCOMPARE(clients.size(), 150);
-    QVERIFY(clients.contains(QStringLiteral("PC0099")));
-    QVERIFY(!clients.contains(QStringLiteral("PC0100")));
-    QVERIFY(clients.contains(QStringLiteral("PC0200")));
+    QVERIFY(!store()->loadClients());
+    QCOMPARE(store()->clients().size(), 240);
     m_cafe.console().clearFaults();
     QVERIFY(store()->loadClients());
     QCOMPARE(store()->clients().size(), 250);

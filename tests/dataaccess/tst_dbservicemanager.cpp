@@ -247,8 +247,10 @@ void TestDbServiceManager::onlineWithoutAnswers()
     if (stopSet)
         stop.set();
     QVERIFY(cache()->refreshOnlineMachines(nullEvent ? nullptr : &stop));
-    QVERIFY(cache()->onlineMachines().isEmpty());
-    QVERIFY(!cache()->isOnline(QStringLiteral("PC0")));
+    // A server asked in vain keeps its machines' last known state; one not asked
+    // at all (the program ends) has none.
+    QCOMPARE(cache()->onlineMachines().size(), errors ? 2 : 0);
+    QCOMPARE(cache()->isOnline(QStringLiteral("PC0")), errors);
     int total = 0;
     for (int i = 0; i < 2; ++i)
         total += m_cafe.peer(i).requests([](const Request &r) { return r.command == 16; }).size();

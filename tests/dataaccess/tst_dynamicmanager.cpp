@@ -172,25 +172,27 @@ void TestDynamicManager::statisticsStopAndFailures()
     QVERIFY(live()->refreshClientStatistics(&stop));
     QVERIFY(live()->hasClientStatistics(1) && live()->hasClientStatistics(2));
 
-    // A failing server is skipped; the others' entries are published.
+    // A failing server keeps its last entries; the others' are published afresh.
+    testpeer::cafe::serveStatistics(m_cafe.peer(1), 10, {connection(3, 0, 2)});
     m_cafe.peer(0).setHandler(Service::Diskless, testpeer::PortKind::Extern, 14,
                               [](const Request &) { return Reply::error(2, QStringLiteral("down")); });
     QVERIFY(live()->refreshClientStatistics(&stop));
-    QVERIFY(!live()->hasClientStatistics(1));
-    QVERIFY(live()->hasClientStatistics(2));
+    QVERIFY(live()->hasClientStatistics(1));
+    QVERIFY(!live()->hasClientStatistics(2));
+    QVERIFY(live()->hasClientStatistics(3));
 
     // A malformed reply publishes nothing.
     m_cafe.peer(0).setHandler(Service::Diskless, testpeer::PortKind::Extern, 14,
                               [](const Request &) { return Reply::bare(0); });
     QVERIFY(!live()->refreshClientStatistics(&stop));
-    QVERIFY(live()->hasClientStatistics(2));
+    QVERIFY(live()->hasClientStatistics(3));
 
     // A signalled (or missing) stop event asks nobody and publishes an empty table.
     stop.set();
     m_cafe.peer(0).clearRequests();
     m_cafe.peer(1).clearRequests();
     QVERIFY(live()->refreshClientStatistics(&stop));
-    QVERIFY(!live()->hasClientStatistics(2));
+    QVERIFY(!live()->hasClientStatistics(3));
     QVERIFY(live()->refreshClientStatistics(nullptr));
     QVERIFY(m_cafe.peer(0).requests([](const Request &r) { return r.command == 14; }).isEmpty());
     QVERIFY(m_cafe.peer(1).requests([](const Request &r) { return r.command == 14; }).isEmpty());

@@ -493,6 +493,9 @@ void TestShowPage::command_data()
     QTest::newRow("P2P request unanswered") << "D4:30720" << "" << QVector<quint32>{30003} << "close"
                                             << QStringList{QStringLiteral("网络错误")} << QVector<quint32>{30003}
                                             << "D";
+    // The console's disks cannot be read: the network is to blame, not the disks.
+    QTest::newRow("disk query unanswered") << "D4:30720" << "" << QVector<quint32>{30003} << "disks"
+                                           << QStringList{QStringLiteral("网络错误")} << QVector<quint32>() << "";
     QTest::newRow("P2P request refused") << "D4:30720" << "" << QVector<quint32>{30003} << "refuse"
                                          << QStringList{QStringLiteral("下载盘只读,无法下载")}
                                          << QVector<quint32>{30003} << "D";
@@ -517,6 +520,12 @@ void TestShowPage::command()
     if (fault == QLatin1String("refuse")) {
         faults.errorStatus = 3;
         faults.errorText = QStringLiteral("下载盘只读,无法下载");
+    }
+    if (fault == QLatin1String("disks")) {
+        testpeer::Faults diskFaults;
+        diskFaults.when = [](const Request &r) { return r.command == 7; };
+        diskFaults.closeAfterRequest = true;
+        m_cafe.console().setFaults(Service::Management, PeerPort::Extern, diskFaults);
     }
     if (faults.any())
         m_cafe.console().setFaults(Service::GameManager, PeerPort::Extern, faults);

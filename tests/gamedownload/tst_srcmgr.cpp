@@ -97,6 +97,8 @@ private slots:
     void consoleAddressListed();
 
     void wholeRefresh();
+    void diskQueryFailureKeepsTheDisks_data();
+    void diskQueryFailureKeepsTheDisks();
     void laterRefreshesMatchAFreshOne_data();
     void laterRefreshesMatchAFreshOne();
     void pageSignals();
@@ -316,6 +318,45 @@ void TestSrcMgr::wholeRefresh()
     const QVector<DiskRecord> console = mgr.getConsoleDiskInfo();
     QCOMPARE(console.size(), 2);
     QCOMPARE(console[1].diskdriver, quint32('E'));
+}
+
+void TestSrcMgr::diskQueryFailureKeepsTheDisks_data()
+{
+    QTest::addColumn<int>("fault");
+    QTest::newRow("closed unanswered") << 0;
+    QTest::newRow("cut mid-reply") << 1;
+    QTest::newRow("error status") << 2;
+}
+
+// A refresh (and the on-demand read) whose disk query fails keeps the disks of
+// the last answer instead of none.
+void TestSrcMgr::diskQueryFailureKeepsTheDisks()
+{
+    QFETCH(int, fault);
+    seedCafe();
+    SrcMgr mgr;
+    QVERIFY(mgr.refreshOnce());
+    testpeer::Faults faults;
+    faults.when = [](const Request &r) { return r.command == 7; };
+    faults.closeAfterRequest = fault == 0;
+    faults.closeMidReply = fault == 1;
+    if (fault == 2) {
+        faults.errorStatus = 2;
+        faults.errorText = QStringLiteral("busy");
+    }
+    for (int i = 0; i < 2; ++i) {
+        m_cafe.peer(i).setFaults(Service::Management, PeerPort::Extern, faults);
+        m_cafe.peer(i).clearRequests();
+    }
+    QVERIFY(mgr.refreshOnce());
+    QVERIFY(!m_cafe.console().requests([](const Request &r) { return r.command == 7; }).isEmpty());
+    const SrcData d = mgr.data();
+    QCOMPARE(d.refreshCount, 2u);
+    QCOMPARE(d.serverDisks.value(CafeFixture::serverName(0)).size(), 2);
+    QCOMPARE(d.serverDisks.value(CafeFixture::serverName(1)).value(0).diskdriver, quint32('F'));
+    const QVector<DiskRecord> console = mgr.getConsoleDiskInfo();
+    QCOMPARE(console.size(), 2);
+    QCOMPARE(console[0].diskdriver, quint32('D'));
 }
 
 void TestSrcMgr::laterRefreshesMatchAFreshOne_data()

@@ -17,9 +17,10 @@ private slots:
     void historyFillsTheAxis()
     {
         const QDate today(2021, 12, 1);
-        const onlinehistory::History history = onlinehistory::parse(testpeer::demoweb::historyReply(today));
-        QCOMPARE(history.points.size(), 30);
         const QDate start = historychart::axisStart(today);
+        const onlinehistory::History history =
+            onlinehistory::parse(testpeer::demoweb::historyReply(today), start, historychart::kAxisDays);
+        QCOMPARE(history.points.size(), 30);
         QCOMPARE(historychart::dayPosition(start, history.points.first().date), 0);
         QCOMPARE(historychart::dayPosition(start, history.points.last().date), 29);
         QVERIFY(history.maximum > 0);

@@ -249,6 +249,8 @@ private slots:
         QTest::newRow("HTTP 502") << 502 << rankReply(3, 1, 1);
         QTest::newRow("not JSON") << 200 << QByteArray("<html>busy</html>");
         QTest::newRow("no rankings") << 200 << QByteArray("{\"is_cpu\":true}");
+        QTest::newRow("empty") << 200 << QByteArray();
+        QTest::newRow("NUL") << 200 << QByteArray(1, '\0');
     }
 
     void repliesThatShowNothing()
@@ -272,7 +274,9 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!detail.rankPost()->isBusy(), 10000);
         QCOMPARE(detail.cpuView()->model()->rowCount(), 0);
         QCOMPARE(detail.videoCardView()->model()->rowCount(), 0);
-        QCOMPARE(detail.cpuView()->levelPicture(), QString(":/AI/images/AI/clq-1.png"));
+        // No level of the previous machine beside the empty table.
+        QCOMPARE(detail.cpuView()->levelPicture(), QString(":/AI/images/AI/null.png"));
+        QCOMPARE(detail.videoCardView()->levelPicture(), QString(":/AI/images/AI/null.png"));
         QVERIFY(m_tips.isEmpty());
     }
 

@@ -1,6 +1,7 @@
 #include "HttpFake.h"
 
 #include "common/Loopback.h"
+#include "common/Waits.h"
 
 #include "smartdata/MaxOnlineQuery.h"
 #include "smartdata/OccupancyAnalyse.h"
@@ -125,14 +126,14 @@ private slots:
         m_userId = userId;
         OccupancyAnalyse w;
         emit ClientDataThObj::instance()->client_online_num_flush(5);
-        QTRY_COMPARE_WITH_TIMEOUT(m_fake->requestCount(), 1, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(m_fake->requestCount(), 1, kLoadedWaitMs);
         const HttpRequest request = m_fake->requests().first();
         QCOMPARE(request.method, QByteArray("POST"));
         QCOMPARE(request.path, QByteArray("/netbar?"));
         QCOMPARE(request.contentType, QByteArray("application/x-www-form-urlencoded"));
         QCOMPARE(request.body, body);
         QCOMPARE(w.findChild<QLabel *>("label_cur_online_num")->text(), QString("5"));
-        QTRY_COMPARE_WITH_TIMEOUT(w.findChild<QLabel *>("label_max_online_num")->text(), QString("61"), 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(w.findChild<QLabel *>("label_max_online_num")->text(), QString("61"), kLoadedWaitMs);
     }
 
     void historyDrawn()
@@ -145,12 +146,12 @@ private slots:
         QCOMPARE(w.chart()->title(), QString("历史在线统计(0日)"));
         QCOMPARE(w.axisMaximum(), 11); // before any reply: as for 10
         emit ClientDataThObj::instance()->client_online_num_flush(48);
-        QTRY_COMPARE_WITH_TIMEOUT(w.points().size(), 5, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(w.points().size(), 3, kLoadedWaitMs);
 
         QCOMPARE(w.maximum(), 120);
-        QCOMPARE(w.chart()->title(), QString("历史在线统计(5日)"));
-        // Today at 30 (clipped by the axis), an impossible date at 0.
-        const QVector<qreal> expected{0, 14, 29, 30, 0};
+        QCOMPARE(w.chart()->title(), QString("历史在线统计(3日)"));
+        // Today lies outside the axis and an impossible date is no day: neither is drawn.
+        const QVector<qreal> expected{0, 14, 29};
         QCOMPARE(xs(series<QSplineSeries>(w, "historyLine")), expected);
         QCOMPARE(xs(series<QScatterSeries>(w, "historyDots")), expected);
         QCOMPARE(xs(series<QScatterSeries>(w, "dotCentres")), expected);
@@ -169,6 +170,38 @@ private slots:
             QCOMPARE(s->attachedAxes().size(), 2);
     }
 
+    // Every pass asks again, but a reply equal to the last is not read again and
+    // a history equal to the one drawn is not drawn again.
+    void unchangedRepliesCostNothing()
+    {
+        HttpFake::Answer answer;
+        answer.body = history({"2021-11-20", "2021-11-21"}, {30, 40});
+        m_fake->setAnswer("/netbar", answer);
+        OccupancyAnalyse w;
+        emit ClientDataThObj::instance()->client_online_num_flush(1);
+        QTRY_COMPARE_WITH_TIMEOUT(w.historyReplies(), 1, kLoadedWaitMs);
+        QCOMPARE(w.historyDraws(), 1);
+
+        const auto pass = [&](int replies) {
+            QTRY_VERIFY_WITH_TIMEOUT(!w.historyPost()->isBusy() && !w.isReadingHistory(), kLoadedWaitMs);
+            emit ClientDataThObj::instance()->client_online_num_flush(1);
+            QTRY_COMPARE_WITH_TIMEOUT(w.historyReplies(), replies, kLoadedWaitMs);
+        };
+        pass(2);
+        QCOMPARE(w.historyDraws(), 1);
+        QCOMPARE(m_fake->requestCount(), 2);
+        // Another reply, the same days: read, not drawn.
+        answer.body = history({"2021-10-01", "2021-11-20", "2021-11-21"}, {9, 30, 40});
+        m_fake->setAnswer("/netbar", answer);
+        pass(3);
+        QCOMPARE(w.historyDraws(), 1);
+        answer.body = history({"2021-11-20", "2021-11-21"}, {30, 41});
+        m_fake->setAnswer("/netbar", answer);
+        pass(4);
+        QCOMPARE(w.historyDraws(), 2);
+        QCOMPARE(w.maximum(), 41);
+    }
+
     void datesFollowTheDay()
     {
         // After midnight the axis moves on with the next draw.
@@ -179,7 +212,7 @@ private slots:
         QCOMPARE(w.axisStartDate(), QDate(2021, 11, 1));
         OccupancyAnalyse::setTodayForTest([] { return QDate(2021, 12, 2); });
         emit ClientDataThObj::instance()->client_online_num_flush(1);
-        QTRY_COMPARE_WITH_TIMEOUT(w.points().size(), 1, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(w.points().size(), 1, kLoadedWaitMs);
         OccupancyAnalyse::setTodayForTest([] { return QDate(2021, 12, 1); });
         QCOMPARE(w.axisStartDate(), QDate(2021, 11, 2));
         QCOMPARE(xs(series<QSplineSeries>(w, "historyLine")), QVector<qreal>{29});
@@ -200,7 +233,7 @@ private slots:
         m_fake->setAnswer("/netbar", answer);
         OccupancyAnalyse w;
         emit ClientDataThObj::instance()->client_online_num_flush(1);
-        QTRY_COMPARE_WITH_TIMEOUT(w.maximum(), 0, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(w.maximum(), 0, kLoadedWaitMs);
         QCOMPARE(w.points().size(), 0);
         QCOMPARE(w.chart()->title(), QString("历史在线统计(0日)"));
         QCOMPARE(w.axisMaximum(), 1);
@@ -278,7 +311,7 @@ private slots:
         QVERIFY(WriteConfigString(ConfigKey::WebServer, kWebHost + "/evil?x="));
         OccupancyAnalyse w;
         emit ClientDataThObj::instance()->client_online_num_flush(1);
-        QTRY_COMPARE_WITH_TIMEOUT(w.findChild<QLabel *>("label_max_online_num")->text(), QString("61"), 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(w.findChild<QLabel *>("label_max_online_num")->text(), QString("61"), kLoadedWaitMs);
         QVERIFY(!w.historyPost()->isBusy());
         QCOMPARE(m_fake->requestCount(), 0);
         QVERIFY(ReplyProblemLog::wasReported("web host:web_server=" + kWebHost + "/evil?x="));
@@ -309,7 +342,7 @@ private slots:
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
         emit ClientDataThObj::instance()->client_online_num_flush(1);
-        QTRY_COMPARE_WITH_TIMEOUT(w.points().size(), 4, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(w.points().size(), 4, kLoadedWaitMs);
 
         auto *line = series<QSplineSeries>(w, "historyLine");
         const QPointF at = w.chart()->mapToPosition(QPointF(x, 3), line);
@@ -347,7 +380,7 @@ private slots:
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
         emit ClientDataThObj::instance()->client_online_num_flush(1);
-        QTRY_COMPARE_WITH_TIMEOUT(w.points().size(), 2, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(w.points().size(), 2, kLoadedWaitMs);
         auto *line = series<QSplineSeries>(w, "historyLine");
         emit w.chart()->hoverEnter(w.chart()->mapToPosition(QPointF(0.5, 1), line));
         QVERIFY(!w.tip()->isVisible());

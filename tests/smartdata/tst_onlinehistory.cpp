@@ -25,6 +25,7 @@ private slots:
         QTest::addColumn<QList<int>>("nums");
         QTest::addColumn<int>("maximum");
 
+        // The window is 2021-11-01 .. 2021-11-30 (d1 .. d30 below).
         // The strings' values hold backslashes before their inner quotes.
         QTest::newRow("escaped quotes")
             << json("{'date':'[\\\\\\'2021-11-01\\\\\\',\\\\\\'2021-11-02\\\\\\']','num':'[5,7]'}")
@@ -39,26 +40,51 @@ private slots:
             << json("{'date':'[\\'2021-11-01\\']','num':'[3,99]'}") << QStringList{"2021-11-01"}
             << QList<int>{3} << 3;
         QTest::newRow("3.5 and \"8\" give 0")
-            << json("{'date':'[\\'a\\',\\'b\\',\\'c\\']','num':'[3.5,\\'8\\',4]'}")
-            << QStringList{"a", "b", "c"} << QList<int>{0, 0, 4} << 4;
+            << json("{'date':'[\\'2021-11-01\\',\\'2021-11-02\\',\\'2021-11-03\\']','num':'[3.5,\\'8\\',4]'}")
+            << QStringList{"2021-11-01", "2021-11-02", "2021-11-03"} << QList<int>{0, 0, 4} << 4;
         QTest::newRow("a date that is no string shifts the numbers")
-            << json("{'date':'[\\'a\\',1,\\'c\\']','num':'[1,2,3]'}") << QStringList{"a", "c"}
-            << QList<int>{1, 2} << 2;
-        QTest::newRow("no num") << json("{'date':'[\\'a\\']'}") << QStringList{"a"} << QList<int>{0} << 0;
+            << json("{'date':'[\\'2021-11-01\\',1,\\'2021-11-03\\']','num':'[1,2,3]'}")
+            << QStringList{"2021-11-01", "2021-11-03"} << QList<int>{1, 2} << 2;
+        QTest::newRow("no num") << json("{'date':'[\\'2021-11-05\\']'}") << QStringList{"2021-11-05"}
+                                << QList<int>{0} << 0;
         QTest::newRow("no date") << json("{'num':'[1]'}") << QStringList() << QList<int>() << 0;
         const QByteArray nul(1, '\0');
         QTest::newRow("NUL cuts the body")
-            << json("{'date':'[\\'a\\']','num':'[6]'}") + nul + QByteArray("garbage") << QStringList{"a"}
-            << QList<int>{6} << 6;
-        QTest::newRow("NUL in the middle") << json("{'date':'[\\'a\\']'") + nul + json(",'num':'[6]'}")
+            << json("{'date':'[\\'2021-11-01\\']','num':'[6]'}") + nul + QByteArray("garbage")
+            << QStringList{"2021-11-01"} << QList<int>{6} << 6;
+        QTest::newRow("NUL in the middle") << json("{'date':'[\\'2021-11-01\\']'") + nul + json(",'num':'[6]'}")
                                            << QStringList() << QList<int>() << 0;
         QTest::newRow("invalid JSON") << QByteArray("{\"date\":") << QStringList() << QList<int>() << 0;
         QTest::newRow("an array") << QByteArray("[1,2]") << QStringList() << QList<int>() << 0;
         QTest::newRow("empty object") << QByteArray("{}") << QStringList() << QList<int>() << 0;
-        QTest::newRow("date not a string") << json("{'date':['a'],'num':'[1]'}") << QStringList()
+        QTest::newRow("date not a string") << json("{'date':['2021-11-01'],'num':'[1]'}") << QStringList()
                                            << QList<int>() << 0;
-        QTest::newRow("huge number reads as 0") << json("{'date':'[\\'a\\']','num':'[1e12]'}")
-                                                << QStringList{"a"} << QList<int>{0} << 0;
+
+        // Days outside the window and dates that are no dates are dropped, and
+        // the rest come in day order, one per day: the later in the reply wins.
+        QTest::newRow("outside the window")
+            << json("{'date':'[\\'2021-10-31\\',\\'2021-11-30\\',\\'2021-12-01\\',\\'2021-11-02\\']',"
+                    "'num':'[90,4,91,6]'}")
+            << QStringList{"2021-11-02", "2021-11-30"} << QList<int>{6, 4} << 6;
+        QTest::newRow("one point per day, the later wins")
+            << json("{'date':'[\\'2021-11-03\\',\\'2021-11-03\\',\\'2021-11-01\\']','num':'[8,2,5]'}")
+            << QStringList{"2021-11-01", "2021-11-03"} << QList<int>{5, 2} << 5;
+        QTest::newRow("no date, no point")
+            << json("{'date':'[\\'x\\',\\'2021-13-01\\',\\'2021-11-31\\',\\'2021-11-4\\',\\'2021-11-04\\']',"
+                    "'num':'[1,2,3,4,5]'}")
+            << QStringList{"2021-11-04"} << QList<int>{5} << 5;
+        // An escaped NUL is a NUL in the date, not the letters u0000.
+        QTest::newRow("escaped NUL in a date")
+            << json("{'date':'[\\\\\\'2021-11-0\\\\\\\\u0000\\\\\\',\\\\\\'2021-11-06\\\\\\']','num':'[1,2]'}")
+            << QStringList{"2021-11-06"} << QList<int>{2} << 2;
+        QTest::newRow("escaped NUL, quotes not escaped")
+            << json("{'date':'[\\'2021-11-0\\\\u0000\\',\\'2021-11-06\\']','num':'[1,2]'}")
+            << QStringList{"2021-11-06"} << QList<int>{2} << 2;
+        // Counts no cafe has drop their day; they never wrap.
+        QTest::newRow("counts out of range")
+            << json("{'date':'[\\'2021-11-01\\',\\'2021-11-02\\',\\'2021-11-03\\',\\'2021-11-04\\',\\'2021-11-05\\']',"
+                    "'num':'[2147483647,-5,1e12,100000,100001]'}")
+            << QStringList{"2021-11-04"} << QList<int>{100000} << 100000;
     }
 
     void parse()
@@ -68,7 +94,7 @@ private slots:
         QFETCH(QList<int>, nums);
         QFETCH(int, maximum);
 
-        const onlinehistory::History history = onlinehistory::parse(body);
+        const onlinehistory::History history = onlinehistory::parse(body, QDate(2021, 11, 1), 30);
         QStringList gotDates;
         QList<int> gotNums;
         for (const OnlinePoint &p : history.points) {
@@ -78,6 +104,27 @@ private slots:
         QCOMPARE(gotDates, dates);
         QCOMPARE(gotNums, nums);
         QCOMPARE(history.maximum, maximum);
+    }
+
+    // However long the reply, the history holds the window's days only.
+    void longReplyKeepsTheWindow()
+    {
+        QStringList dates;
+        QStringList nums;
+        const QDate first(1800, 1, 1);
+        for (int i = 0; i < 100000; ++i) {
+            dates << QStringLiteral("\\\"%1\\\"").arg(first.addDays(i).toString("yyyy-MM-dd"));
+            nums << QString::number(i % 500);
+        }
+        const QByteArray body = QStringLiteral("{\"date\":\"[%1]\",\"num\":\"[%2]\"}")
+                                    .arg(dates.join(','), nums.join(','))
+                                    .toUtf8();
+        const QDate start = first.addDays(50000);
+        const onlinehistory::History history = onlinehistory::parse(body, start, 30);
+        QCOMPARE(history.points.size(), 30);
+        QCOMPARE(history.points.first().date, start.toString("yyyy-MM-dd"));
+        QCOMPARE(history.points.first().num, 50000 % 500);
+        QCOMPARE(history.points.last().date, start.addDays(29).toString("yyyy-MM-dd"));
     }
 
     void requestBody_data()

@@ -147,11 +147,25 @@ private slots:
                                                 << QVector<int>{0} << -1 << ":/AI/images/AI/null.png";
         QTest::newRow("is_cpu 1 is false") << cpuReply(1, 3, rankList(3)) << true << 4 << QVector<int>{3} << -1
                                            << ":/AI/images/AI/null.png";
+        // Without a known own rank no row is the machine's and no level is shown;
+        // entries without a rank from 1 up are left out.
         QTest::newRow("ranked without cpuInfo")
-            << cpuReply(true, QJsonValue::Undefined, rankList(3, {0, 2, 0})) << true << 3 << QVector<int>{0, 2} << 0
-            << ":/AI/images/AI/clq-1.png";
-        QTest::newRow("fraction rank reads 0") << cpuReply(true, 2.5, rankList(3, {0, 2, 3})) << true << 3
-                                               << QVector<int>{0} << 3 << ":/AI/images/AI/clq-1.png";
+            << cpuReply(true, QJsonValue::Undefined, rankList(3, {0, 2, 0})) << true << 1 << QVector<int>() << 2
+            << ":/AI/images/AI/null.png";
+        QTest::newRow("fraction own rank") << cpuReply(true, 2.5, rankList(3, {0, 2, 3})) << true << 2
+                                           << QVector<int>() << 3 << ":/AI/images/AI/null.png";
+        QTest::newRow("own rank as text") << cpuReply(true, "7", rankList(3)) << true << 3 << QVector<int>() << 3
+                                          << ":/AI/images/AI/null.png";
+        QJsonArray mixed = rankList(3);
+        mixed.prepend(7);
+        mixed.prepend(QJsonValue::Null);
+        mixed.append(QJsonObject{{"brand", "Intel"}, {"sort", 1099511627776.0}});
+        mixed.append(QJsonObject{{"brand", "Intel"}, {"sort", -5}});
+        mixed.append(QJsonObject{{"brand", "Intel"}, {"sort", "4"}});
+        QTest::newRow("entries no object or without rank left out")
+            << cpuReply(true, "x", mixed) << true << 3 << QVector<int>() << 3 << ":/AI/images/AI/null.png";
+        QTest::newRow("sort 2^40 is no rank") << cpuReply(true, 1099511627776.0, rankList(2)) << true << 2
+                                              << QVector<int>() << 2 << ":/AI/images/AI/null.png";
         QTest::newRow("no list") << cpuReply(true, 3, QJsonValue::Undefined) << false << 0 << QVector<int>() << 0
                                  << ":/AI/images/AI/clq-1.png";
         QTest::newRow("list is no array") << cpuReply(true, 3, "x") << false << 0 << QVector<int>() << 0
@@ -189,11 +203,12 @@ private slots:
 
     void entryNames()
     {
-        const QJsonArray list{QJsonObject{{"brand", "Intel"}, {"version", "Core"}, {"center_version", "i5"}},
-                              QJsonObject{{"version", "Core"}},
-                              QJsonObject{{"brand", 5}, {"version", "X"}, {"small_version", "Y"}},
-                              QJsonObject{{"brand", "NVIDIA"}, {"version", "GTX 1060"}, {"center_version", "Z"}},
-                              QJsonValue(7)};
+        const QJsonArray list{
+            QJsonObject{{"brand", "Intel"}, {"version", "Core"}, {"center_version", "i5"}, {"sort", 1}},
+            QJsonObject{{"version", "Core"}, {"sort", 2}},
+            QJsonObject{{"brand", 5}, {"version", "X"}, {"small_version", "Y"}, {"sort", 3}},
+            QJsonObject{{"brand", "NVIDIA"}, {"version", "GTX 1060"}, {"center_version", "Z"}, {"sort", 4}},
+            QJsonObject{{"sort", 5}}};
         const QJsonDocument reply(QJsonObject{{"cpuRanks", list}, {"gpuRanks", list}});
         const auto cpu = rankquery::parseReply(reply, Part::Cpu, QString());
         QCOMPARE(cpu.rows[0].name, QString("Intel Core i5"));

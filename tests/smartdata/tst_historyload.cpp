@@ -1,0 +1,213 @@
+#include "WebPeer.h"
+
+#include "common/Loopback.h"
+#include "common/Waits.h"
+
+#include "smartdata/MaxOnlineQuery.h"
+#include "smartdata/OccupancyAnalyse.h"
+#include "smartdata/WebFormPost.h"
+
+#include "connection/ConfigFile.h"
+#include "dataaccess/ClientDataThObj.h"
+#include "platform/ExecutablePath.h"
+#include "widgets/MyChart.h"
+
+#include <QFile>
+#include <QNetworkProxy>
+#include <QTemporaryDir>
+#include <QtCharts/QSplineSeries>
+#include <QtTest>
+
+#include <condition_variable>
+#include <mutex>
+
+QT_CHARTS_USE_NAMESPACE
+
+using testpeer::WebAnswer;
+
+namespace {
+
+const QDate kToday(2021, 12, 1);
+
+int noMaxOnline(QString &)
+{
+    return 0;
+}
+
+// Resident memory of this process in KiB.
+qint64 rssKiB()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLongLong();
+    }
+    return -1;
+}
+
+// A history of `days` days up to yesterday (a day's count follows from its date), its arrays as JSON strings with
+// their inner quotes escaped once more; padded with blanks to `padTo` bytes.
+QByteArray longHistory(int days, int padTo = 0)
+{
+    QByteArray dates;
+    QByteArray nums;
+    const QDate first = kToday.addDays(-days);
+    for (int i = 0; i < days; ++i) {
+        dates += (i ? "," : "") + QByteArray("\\\"") + first.addDays(i).toString("yyyy-MM-dd").toLatin1() +
+                 "\\\"";
+        nums += (i ? "," : "") + QByteArray::number(first.addDays(i).toJulianDay() % 700);
+    }
+    QByteArray body = "{\"date\":\"[" + dates + "]\",\"num\":\"[" + nums + "]\"}";
+    if (body.size() < padTo)
+        body.append(QByteArray(padTo - body.size(), ' '));
+    return body;
+}
+
+// Holds the history reading on its thread until opened.
+class Gate
+{
+public:
+    void pass()
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        m_entered = true;
+        m_cv.wait(lock, [this] { return m_open; });
+    }
+    bool entered()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_entered;
+    }
+    void open()
+    {
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_open = true;
+        }
+        m_cv.notify_all();
+    }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_cv;
+    bool m_entered = false;
+    bool m_open = false;
+};
+
+} // namespace
+
+// Large replies of the web statistics service against the online tab: the
+// window keeps answering while they come and are read, the chart gets the 30
+// days only, and memory stays put.
+class TestHistoryLoad : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        QNetworkProxy::setApplicationProxy(QNetworkProxy::NoProxy);
+        MaxOnlineQuery::setQueryForTest(&noMaxOnline);
+        OccupancyAnalyse::setTodayForTest([] { return kToday; });
+        QVERIFY(m_dir.isValid());
+        QVERIFY(QDir(m_dir.path()).mkpath("config"));
+        platform::setExecutableDirOverride(m_dir.path());
+        m_peer.reset(new testpeer::WebPeer(loopback::address(2)));
+        QString error;
+        QVERIFY2(m_peer->start(&error), qPrintable(error));
+        QVERIFY(WriteConfigString(ConfigKey::WebServer, m_peer->host()));
+    }
+
+    void cleanupTestCase()
+    {
+        OccupancyAnalyse::setReadHookForTest(nullptr);
+        m_peer.reset();
+        platform::setExecutableDirOverride(QString());
+    }
+
+    void largeReplies_data()
+    {
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<bool>("read");
+
+        QTest::newRow("100 000 days") << longHistory(100000) << true;
+        QTest::newRow("6 MB") << longHistory(100000, 6 * 1000 * 1000) << false;
+    }
+
+    void largeReplies()
+    {
+        QFETCH(QByteArray, body);
+        QFETCH(bool, read);
+        OccupancyAnalyse w;
+        w.resize(936, 620);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        // A first reply of 30 days, so that what a first post and a first draw
+        // set up once is not counted as the large reply's growth.
+        WebAnswer answer;
+        answer.body = longHistory(30);
+        m_peer->setAnswer("/netbar", answer);
+        emit ClientDataThObj::instance()->client_online_num_flush(1);
+        QTRY_COMPARE_WITH_TIMEOUT(w.historyReplies(), 1, kLoadedWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(!w.historyPost()->isBusy(), kLoadedWaitMs);
+        QCOMPARE(w.historyDraws(), 1);
+        answer.body = body;
+        m_peer->setAnswer("/netbar", answer);
+        const int asked = m_peer->requestCount();
+
+        int ticks = 0;
+        QTimer timer;
+        connect(&timer, &QTimer::timeout, [&ticks] { ++ticks; });
+        timer.start(0);
+        Gate gate;
+        OccupancyAnalyse::setReadHookForTest([&gate] { gate.pass(); });
+        const qint64 before = rssKiB();
+
+        emit ClientDataThObj::instance()->client_online_num_flush(1);
+        if (read) {
+            // While the reply is being read, the GUI thread's timer keeps firing.
+            QTRY_VERIFY_WITH_TIMEOUT(gate.entered(), kLoadedWaitMs);
+            const int atRead = ticks;
+            QTRY_VERIFY_WITH_TIMEOUT(ticks >= atRead + 20, kLoadedWaitMs);
+            gate.open();
+            QTRY_COMPARE_WITH_TIMEOUT(w.historyReplies(), 2, kLoadedWaitMs);
+            QCOMPARE(w.points().size(), 30);
+            QCOMPARE(w.points().first().date, QString("2021-11-01"));
+            auto *line = qobject_cast<QSplineSeries *>(w.chart()->series().value(0));
+            QVERIFY(line);
+            QCOMPARE(line->count(), 30);
+            QCOMPARE(w.chart()->title(), QString("历史在线统计(30日)"));
+        } else {
+            QTRY_VERIFY_WITH_TIMEOUT(m_peer->requestCount() == asked + 1 && !w.historyPost()->isBusy(),
+                                     kLoadedWaitMs);
+            QVERIFY(!gate.entered());
+            QCOMPARE(w.historyReplies(), 1);
+            QCOMPARE(w.points().size(), 30);
+        }
+        // Passes go on; the same reply costs nothing more.
+        for (int pass = 2; pass <= 4; ++pass) {
+            QTRY_VERIFY_WITH_TIMEOUT(!w.historyPost()->isBusy() && !w.isReadingHistory(), kLoadedWaitMs);
+            emit ClientDataThObj::instance()->client_online_num_flush(pass);
+            QTRY_VERIFY_WITH_TIMEOUT(m_peer->requestCount() == asked + pass && !w.historyPost()->isBusy(),
+                                     kLoadedWaitMs);
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(!w.isReadingHistory(), kLoadedWaitMs);
+        // The 100 000 days end with the same 30 days as the first reply: nothing to redraw.
+        QCOMPARE(w.historyDraws(), 1);
+        const int atEnd = ticks;
+        QTRY_VERIFY_WITH_TIMEOUT(ticks > atEnd, kLoadedWaitMs);
+        const qint64 grown = rssKiB() - before;
+        qInfo("RSS grew by %lld KiB", grown);
+        OccupancyAnalyse::setReadHookForTest(nullptr);
+        QVERIFY2(grown < 20 * 1024, qPrintable(QString("RSS grew by %1 KiB").arg(grown)));
+    }
+
+private:
+    QTemporaryDir m_dir;
+    std::unique_ptr<testpeer::WebPeer> m_peer;
+};
+
+QTEST_MAIN(TestHistoryLoad)
+#include "tst_historyload.moc"
