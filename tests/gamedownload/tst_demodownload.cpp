@@ -126,9 +126,10 @@ QString TestDemoDownload::stateOf(quint32 gid) const
 
 void TestDemoDownload::refresh()
 {
-    QSignalSpy reloaded(m_page->model(), &CShowPageModel::refreshSelect);
+    // An unchanged refresh leaves the rows alone: wait for the page to have taken it.
     QVERIFY(m_mgr->refreshOnce());
-    QVERIFY(reloaded.wait(kWaitMs));
+    const quint64 published = m_mgr->data().refreshCount;
+    QTRY_COMPARE_WITH_TIMEOUT(m_page->shownRefresh(), published, kWaitMs);
 }
 
 // A plain click on the game's download button.
