@@ -250,8 +250,11 @@ void TestAdDesktop::failedReadKeepsTheRows()
     broken.closeAfterRequest = true;
     broken.when = AdLogCafe::sqlContaining(QStringLiteral("limit"));
     m_cafe.setFaults(broken);
-    QVERIFY(m_cafe.empty());
-    QVERIFY(m_cafe.seed(AdLogCafe::rows(1)));
+    // One statement: a pass between emptying and seeding would read an empty log, and rightly show it.
+    QVERIFY(m_cafe.console().exec(testpeer::Service::SecurityCentre,
+                                  QStringLiteral("delete from tAdRadarLog where rowid not in "
+                                                 "(select rowid from tAdRadarLog limit 1)")));
+    QCOMPARE(m_cafe.logSize(), 1);
     QVERIFY(nextPass(*tab));
     QVERIFY(nextPass(*tab));
     QCOMPARE(tab->model()->rowCount(), 3);
