@@ -9,6 +9,7 @@
 #include "connection/SocketPrimitives.h"
 #include "resources/BlResources.h"
 #include "shell/ConsoleHeartbeat.h"
+#include "gamedownload/data/SrcMgr.h"
 #include "shell/MainWindow.h"
 #include "testpeer/TestPeer.h"
 #include "widgets/VnMessageBox.h"
@@ -69,6 +70,10 @@ class TestConsoleHeartbeat : public QObject
 {
     Q_OBJECT
 private slots:
+    // The window's game page starts the resource centre, which outlives the
+    // window; the program stops it at its end, and so does the test, before
+    // the connection layer it uses is gone.
+    void cleanupTestCase() { SrcMgr::instance()->stopAll(); }
     void initTestCase();
     void init();
     void cleanup();
