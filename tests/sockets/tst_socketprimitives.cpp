@@ -18,7 +18,7 @@ using namespace fakepeer;
 namespace {
 
 constexpr int kStepMs = 50;
-// Steps for a reply that must arrive within its limit despite pauses: a loaded
+// Steps for a reply that must arrive within its limit, in pieces or after pauses: a loaded
 // machine's scheduling delays stay well inside them. Replies that must time out
 // keep the short steps, as load only lengthens their pauses.
 constexpr int kSlackStepMs = 400;
@@ -139,7 +139,7 @@ void TestSocketPrimitives::exchange()
     QFETCH(bool, closeAfter);
     QFETCH(int, expected);
 
-    const int stepMs = expected == 0 && pauseSteps > 0 ? kSlackStepMs : kStepMs;
+    const int stepMs = expected == 0 ? kSlackStepMs : kStepMs;
     SetSocketIdleStepForTest(stepMs);
     const QByteArray address = loopback::latin1(1);
     const char *ip = address.constData();
