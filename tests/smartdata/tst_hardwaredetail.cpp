@@ -20,6 +20,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLabel>
 #include <QNetworkProxy>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -301,6 +302,35 @@ private slots:
         // Short names keep the widths of the rule.
         detail.cpuView()->clearRanks();
         QCOMPARE(table->columnWidth(1), w * 200 / 1100);
+    }
+
+    void selectedTabHeadsTheViewShown()
+    {
+        HardwareDetail detail;
+        detail.resize(1200, 700);
+        detail.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&detail));
+        const QList<MyTabButton *> tabs = {detail.findChild<MyTabButton *>("label_cpu"),
+                                           detail.findChild<MyTabButton *>("label_vcard")};
+        const QList<HardwareRankBase *> views = {detail.cpuView(), detail.videoCardView()};
+        for (int index : {1, 0}) {
+            emit tabs[index]->clicked();
+            QCOMPARE(detail.currentTab(), index);
+            QVERIFY(views[index]->isVisible());
+            QVERIFY(!views[1 - index]->isVisible());
+            // The tab drawn as selected names the view shown (its own title).
+            QVERIFY(tabs[index]->styleSheet().contains("button-pressed"));
+            QVERIFY(tabs[1 - index]->styleSheet().contains("button-normal"));
+            QCOMPARE(tabs[index]->text(), views[index]->findChild<QLabel *>("label")->text());
+            // No tab stands over the view's table: the heading above the list is the view's own.
+            auto *table = views[index]->findChild<VnAbstractTableView *>("table");
+            const int tableLeft = table->mapTo(&detail, QPoint(0, 0)).x();
+            for (MyTabButton *tab : tabs) {
+                const int tabRight = tab->mapTo(&detail, QPoint(tab->width(), 0)).x();
+                QVERIFY2(tabRight <= tableLeft, qPrintable(QString("%1 ends at %2, the table starts at %3")
+                                                               .arg(tab->text()).arg(tabRight).arg(tableLeft)));
+            }
+        }
     }
 
     void badRankHostSendsNothing()
