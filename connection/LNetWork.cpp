@@ -5,6 +5,7 @@
 #include "LNetWorkReloadTh.h"
 #include "LNetWorkTh.h"
 #include "LSignals.h"
+#include "LinkFaultLog.h"
 #include "PacketHeader.h"
 #include "ServiceTable.h"
 #include "SocketPrimitives.h"
@@ -236,13 +237,11 @@ int LNetWork::sendOn(LNetWorkEntry &entry, int channel, const QString &server, i
     if (!entry.usable)
         return -1;
     // A reset entry has no socket yet: its first request connects here.
-    if (entry.socket != -1
-        && SendRecvPacket(entry.socket, packet, length, reply, kReplyCapacity, kLengthOffset) == 0)
+    if (entry.socket != -1 && exchangeOn(entry, packet, length, reply))
         return 0;
     CloseSocket(&entry.socket);
-    entry.socket = connectOn(channel, server, serviceId);
-    if (entry.socket != -1
-        && SendRecvPacket(entry.socket, packet, length, reply, kReplyCapacity, kLengthOffset) == 0)
+    entry.socket = connectOn(channel, server, serviceId, &entry.link);
+    if (entry.socket != -1 && exchangeOn(entry, packet, length, reply))
         return 0;
 
     CloseSocket(&entry.socket);
@@ -258,7 +257,20 @@ int LNetWork::sendOn(LNetWorkEntry &entry, int channel, const QString &server, i
     return -1;
 }
 
-void LNetWork::storeReconnected(LNetWorkTh *worker, int socket)
+bool LNetWork::exchangeOn(LNetWorkEntry &entry, const char *packet, int length, char *reply)
+{
+    const int r = SendRecvPacket(entry.socket, packet, length, reply, kReplyCapacity, kLengthOffset);
+    if (r == 0) {
+        LinkFaultLog::worked(entry.link);
+        return true;
+    }
+    // An oversized reply is logged by its reader; the link itself answers.
+    if (r != kSendRecvReplyTooLong)
+        LinkFaultLog::failed(entry.link, LinkFaultLog::exchangeCause(r));
+    return false;
+}
+
+void LNetWork::storeReconnected(LNetWorkTh *worker, int socket, const QString &link)
 {
     const EntryPtr entry = findEntry(worker->channel(), worker->serviceId(), worker->serverName());
     if (entry) {
@@ -266,6 +278,7 @@ void LNetWork::storeReconnected(LNetWorkTh *worker, int socket)
         if (!entry->retired && entry->worker == worker) {
             CloseSocket(&entry->socket);
             entry->socket = socket;
+            entry->link = link;
             entry->usable = true;
             // Paused under the lock, so that a sender that loses the entry again
             // right after this starts the worker anew instead of being overridden.
@@ -288,7 +301,7 @@ int LNetWork::connectExt(const QString &server, int serviceId)
     return connectOn(kExtChannel, server, serviceId);
 }
 
-int LNetWork::connectOn(int channel, const QString &server, int serviceId)
+int LNetWork::connectOn(int channel, const QString &server, int serviceId, QString *link)
 {
     const int port = channel == kDbChannel ? dbPort(serviceId) : externPort(serviceId);
     const QVector<quint32> addresses = [&] {
@@ -296,9 +309,15 @@ int LNetWork::connectOn(int channel, const QString &server, int serviceId)
         return m_addresses.value(server);
     }();
     for (quint32 address : addresses) {
-        const int s = ConnectHost(CommonUtil::ipToString(address), ServicePort(port), kConnectTimeoutSeconds);
-        if (s != -1)
+        const QString text = CommonUtil::ipToString(address);
+        const int s = ConnectHost(text, ServicePort(port), kConnectTimeoutSeconds);
+        const QString name = LinkFaultLog::linkName(server, text, ServicePort(port));
+        if (s != -1) {
+            if (link)
+                *link = name;
             return s;
+        }
+        LinkFaultLog::failed(name, LinkFaultLog::connectCause());
     }
     return -1;
 }
@@ -323,17 +342,28 @@ QByteArray LNetWork::queryConsole(const QString &address, const QString &sql)
     const QByteArray request = BuildSqlRequest(statement);
 
     const int port = ReadConfigInt(ConfigKey::VServiceDbPort);
+    const QString link = LinkFaultLog::linkName(QString(), address, ServicePort(port));
     int s = ConnectHost(address, ServicePort(port), kConnectTimeoutSeconds);
-    if (s == -1)
+    if (s == -1) {
+        LinkFaultLog::failed(link, LinkFaultLog::connectCause());
         return QByteArray();
+    }
     QByteArray reply(kReplyCapacity, '\0');
     const int result = SendRecvPacket(s, request.constData(), request.size(), reply.data(), kReplyCapacity,
                                       kLengthOffset);
     CloseSocket(&s);
-    if (result != 0
-        || !EchoesHeader(request.constData(), std::size_t(request.size()), reply.constData(),
-                         std::size_t(reply.size()))
-        || GetU32(reply.constData() + kLengthOffset) > quint32(kReplyCapacity))
+    if (result != 0) {
+        if (result != kSendRecvReplyTooLong)
+            LinkFaultLog::failed(link, LinkFaultLog::exchangeCause(result));
+        return QByteArray();
+    }
+    if (!EchoesHeader(request.constData(), std::size_t(request.size()), reply.constData(),
+                      std::size_t(reply.size()))) {
+        LinkFaultLog::failed(link, LinkFaultLog::wrongEchoCause());
+        return QByteArray();
+    }
+    LinkFaultLog::worked(link);
+    if (GetU32(reply.constData() + kLengthOffset) > quint32(kReplyCapacity))
         return QByteArray();
     return reply;
 }

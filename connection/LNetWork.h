@@ -28,6 +28,7 @@ struct LNetWorkEntry
     int socket = -1;
     LNetWorkTh *worker = nullptr; // made at the first loss; owned by the table
     bool retired = false;        // taken out of the table by a reload or a close
+    QString link;                // the socket's server and address, for the fault log
 };
 
 // The process-wide table of single sockets through which SQL text (dbtport
@@ -143,11 +144,15 @@ private:
     // One request on an entry whose lock the caller holds.
     int sendOn(LNetWorkEntry &entry, int channel, const QString &server, int serviceId, const char *packet,
                int length, char *reply);
-    int connectOn(int channel, const QString &server, int serviceId);
+    // A failed connect is logged once per episode of its address; link names
+    // the address that answered.
+    int connectOn(int channel, const QString &server, int serviceId, QString *link = nullptr);
+    // One exchange on the entry's socket; a failure goes to the fault log.
+    static bool exchangeOn(LNetWorkEntry &entry, const char *packet, int length, char *reply);
     static int mapIndex(int serviceId);
     EntryPtr findEntry(int channel, int serviceId, const QString &server);
     // Called by a reconnect worker with its new socket.
-    void storeReconnected(LNetWorkTh *worker, int socket);
+    void storeReconnected(LNetWorkTh *worker, int socket, const QString &link);
     // Swaps the channel's maps for fresh entries of these servers (none when
     // null) and retires the old ones: sockets closed once their exchange
     // ended, workers taken out.

@@ -26,10 +26,10 @@ bool LNetWorkTh::doWork(int *, int *, QString *)
         return false;
     if (!m_owner->isListed(m_serverName))
         return false;
-    const int s = m_channel == LNetWork::kDbChannel ? m_owner->connectDb(m_serverName, m_serviceId)
-                                                    : m_owner->connectExt(m_serverName, m_serviceId);
+    QString link;
+    const int s = m_owner->connectOn(m_channel, m_serverName, m_serviceId, &link);
     if (s == -1)
         return true; // again after the interval
-    m_owner->storeReconnected(this, s);
+    m_owner->storeReconnected(this, s, link);
     return true;
 }

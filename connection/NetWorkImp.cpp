@@ -1,6 +1,7 @@
 #include "NetWorkImp.h"
 
 #include "CLogger.h"
+#include "LinkFaultLog.h"
 #include "PacketHeader.h"
 #include "SocketPrimitives.h"
 #include "platform/IPv4.h"
@@ -27,6 +28,7 @@ NetWorkImp::NetWorkImp() = default;
 NetWorkImp::~NetWorkImp()
 {
     // A keepalive blocked on a silent server must not hold up the join.
+    m_closing.store(true);
     wakeAll();
     Stop();
 }
@@ -58,6 +60,7 @@ bool NetWorkImp::Connect(const QString &serverName, quint32 address, quint16 por
     m_serverName = serverName;
     m_keepaliveCommand = keepaliveCommand;
     m_service = service;
+    m_linkName = LinkFaultLog::linkName(serverName, address, qFromBigEndian(portNet));
     WriteKeepalive(m_keepaliveRequest.data(), keepaliveCommand);
 
     CreateStopEvent();
@@ -131,7 +134,22 @@ bool NetWorkImp::exchange(Connection &connection, const char *request, int lengt
         CloseSocket(&connection.fd);
         connection.dead.store(true);
     }
+    noteOutcome(r, ok);
     return ok;
+}
+
+void NetWorkImp::noteOutcome(int result, bool ok)
+{
+    if (ok) {
+        LinkFaultLog::worked(m_linkName);
+        return;
+    }
+    // An oversized reply is logged by its reader, once per kind of request:
+    // the link itself still answers.
+    if (m_closing.load() || result == kSendRecvReplyTooLong)
+        return;
+    LinkFaultLog::failed(m_linkName,
+                         result != 0 ? LinkFaultLog::exchangeCause(result) : LinkFaultLog::wrongEchoCause());
 }
 
 int NetWorkImp::Request(const char *request, int length, char *reply, int capacity, ReplyCheck check)

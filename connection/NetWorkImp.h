@@ -85,6 +85,8 @@ private:
     bool exchange(Connection &connection, const char *request, int length, char *reply,
                   int capacity, bool keepalive, ReplyCheck check);
     void wakeAll();
+    // Tells the fault log how an exchange went (result of SendRecvPacket).
+    void noteOutcome(int result, bool ok);
 
     quint32 m_address = 0;
     quint16 m_port = 0;
@@ -92,6 +94,8 @@ private:
     quint32 m_keepaliveCommand = 0;
     quint32 m_service = 0;
     std::array<char, kKeepaliveSize> m_keepaliveRequest{};
+    QString m_linkName;                 // for the fault log
+    std::atomic<bool> m_closing{false}; // failures from here on are our own shutdown
 
     mutable std::mutex m_tableLock; // the turn, the live count and the slots' order
     quint32 m_turn = 0;

@@ -2,6 +2,7 @@
 
 #include "CLogger.h"
 #include "ConfigFile.h"
+#include "LinkFaultLog.h"
 #include "NetWorkImp.h"
 #include "PacketHeader.h"
 #include "SocketPrimitives.h"
@@ -55,6 +56,7 @@ int NetWorkMgr::Init()
     ResolveSRWLockApi();
     m_consolePort = qToBigEndian(ServicePort(ReadConfigInt(ConfigKey::VServiceDbPort)));
     m_consoleAddress = platform::parseIPv4(ReadConfigString(ConfigKey::ServerIp, kConfigTextUnits));
+    m_consoleLink = LinkFaultLog::linkName(QString(), m_consoleAddress, qFromBigEndian(m_consolePort));
     m_stopping.store(false);
     closeConsole(); // a link left from an earlier run is never leaked
     if (!openConsole())
@@ -294,28 +296,50 @@ void NetWorkMgr::closeConsole()
     CloseSocket(&m_consoleSocket);
 }
 
+bool NetWorkMgr::noteConsoleExchange(int result, bool echoed)
+{
+    if (result == 0 && echoed) {
+        LinkFaultLog::worked(m_consoleLink);
+        return true;
+    }
+    // Uninit cuts an exchange short; an oversized reply is its reader's to log.
+    if (!m_stopping.load() && result != kSendRecvReplyTooLong)
+        LinkFaultLog::failed(m_consoleLink,
+                             result != 0 ? LinkFaultLog::exchangeCause(result)
+                                         : LinkFaultLog::wrongEchoCause());
+    return false;
+}
+
 void NetWorkMgr::consoleKeepalive()
 {
-    if (m_consoleSocket == -1 && !openConsole())
+    if (m_consoleSocket == -1 && !openConsole()) {
+        if (!m_stopping.load())
+            LinkFaultLog::failed(m_consoleLink, LinkFaultLog::connectCause());
         return;
+    }
     WriteKeepalive(m_consoleRequest.data(), PacketHeader::kKeepaliveDb);
     const int r = SendRecvPacket(m_consoleSocket, m_consoleRequest.data(), int(PacketHeader::kSize),
                                  m_consoleReply.data(), kBufferSize, kLengthOffset);
-    if (r != 0
-        || !EchoesFirst24(m_consoleRequest.data(), PacketHeader::kSize, m_consoleReply.data(),
-                          m_consoleReply.size()))
+    const bool echoed = r == 0
+        && EchoesFirst24(m_consoleRequest.data(), PacketHeader::kSize, m_consoleReply.data(),
+                         m_consoleReply.size());
+    if (!noteConsoleExchange(r, echoed))
         closeConsole();
 }
 
 bool NetWorkMgr::QueryServerList(char *reply)
 {
-    if (m_consoleSocket == -1 && !openConsole())
+    if (m_consoleSocket == -1 && !openConsole()) {
+        if (!m_stopping.load())
+            LinkFaultLog::failed(m_consoleLink, LinkFaultLog::connectCause());
         return false;
+    }
     const QByteArray request = BuildSqlRequest(ServerListStatement());
     const int r = SendRecvPacket(m_consoleSocket, request.constData(), request.size(), reply,
                                  kBufferSize, kLengthOffset);
     // A failed read leaves the link to the next console keepalive.
-    return r == 0 && EchoesHeader(request.constData(), std::size_t(request.size()), reply, kBufferSize);
+    return noteConsoleExchange(
+        r, r == 0 && EchoesHeader(request.constData(), std::size_t(request.size()), reply, kBufferSize));
 }
 
 int NetWorkMgr::ParseServerList()

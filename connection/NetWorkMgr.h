@@ -102,6 +102,8 @@ private:
     bool openConsole();
     void closeConsole();
     void consoleKeepalive();
+    // Tells the fault log how an exchange on the console link went; false when it failed.
+    bool noteConsoleExchange(int result, bool echoed);
     void refreshServer(Links &links, ServiceMap &services, const QString &server, PortKind kind);
     void setReady();
     void setConsoleReady();
@@ -126,6 +128,7 @@ private:
     std::mutex m_consoleLock;
     quint32 m_consoleAddress = 0;
     quint16 m_consolePort = 0;
+    QString m_consoleLink; // the console link's name in the fault log
 
     mutable LockHolder m_listLock;
     ServerList m_serverList;

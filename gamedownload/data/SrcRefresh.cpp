@@ -44,7 +44,11 @@ SrcRefresh::Outcome SrcRefresh::run(SrcData &built, const StopCheck &stopped, co
 
     if (!next("local games"))
         return Outcome::Stopped;
-    access.loadLocalGames(built.games, stopped);
+    // Without the console's own rows every game would show as not downloaded
+    // and never clicked (the hot-game counts all 0): the pass fails and the
+    // last good picture stays.
+    if (access.loadLocalGames(built.games, stopped) < 0)
+        return Outcome::Failed;
 
     if (!next("p2p tasks"))
         return Outcome::Stopped;

@@ -21,6 +21,7 @@ public:
         Complete,
         Stopped,         // the stop check said so between two steps
         ConsoleMismatch, // the flagged console server lacks the configured address
+        Failed,          // the console server's games could not be read
     };
 
     // Asked between the steps; true ends the refresh.

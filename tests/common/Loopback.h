@@ -17,7 +17,7 @@
 //   tst_testpeer               1-2 a cafe of two, 11-19 and 21-25 one per test
 //   tst_peermessages           1
 //   tst_networkimp             1-80 one per test row
-//   tst_networkmgr             1-91 one console per test (row), its other servers
+//   tst_networkmgr             1-94 one console per test (row), its other servers
 //                              next to it; 41 where nothing listens
 //   tst_networkaccessmanager   1-41 one console per test row, 99 where nothing listens
 //   tst_linkdefaults           1

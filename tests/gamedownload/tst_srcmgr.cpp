@@ -99,6 +99,8 @@ private slots:
     void wholeRefresh();
     void diskQueryFailureKeepsTheDisks_data();
     void diskQueryFailureKeepsTheDisks();
+    void consoleGamesFailureKeepsThePicture_data();
+    void consoleGamesFailureKeepsThePicture();
     void laterRefreshesMatchAFreshOne_data();
     void laterRefreshesMatchAFreshOne();
     void pageSignals();
@@ -357,6 +359,72 @@ void TestSrcMgr::diskQueryFailureKeepsTheDisks()
     const QVector<DiskRecord> console = mgr.getConsoleDiskInfo();
     QCOMPARE(console.size(), 2);
     QCOMPARE(console[0].diskdriver, quint32('D'));
+}
+
+void TestSrcMgr::consoleGamesFailureKeepsThePicture_data()
+{
+    QTest::addColumn<int>("fault");
+    QTest::newRow("silent") << 0;
+    QTest::newRow("closed unanswered") << 1;
+    QTest::newRow("cut mid-reply") << 2;
+    QTest::newRow("a later page fails") << 3;
+}
+
+// When the console's game manager does not answer for its games, the refresh
+// fails and the last picture stays: the games keep their local state and click
+// counts (the hot-game ranking) instead of all turning into 0. The first good
+// refresh after it shows the counts of that moment.
+void TestSrcMgr::consoleGamesFailureKeepsThePicture()
+{
+    QFETCH(int, fault);
+    seedCafe();
+    testpeer::TestPeer &console = m_cafe.console();
+    const auto exec = [&](const QString &sql) {
+        QString error;
+        QVERIFY2(console.exec(Service::GameManager, sql, &error), qPrintable(error));
+    };
+    QString error;
+    if (fault == 3) {
+        // more than one page of games: the second page's read fails
+        QVector<QVariantList> rows;
+        for (quint32 gid = 6000; gid < 6150; ++gid)
+            rows.append(gameRow(gid, QStringLiteral("工具%1").arg(gid), 0, 1));
+        QVERIFY2(testpeer::gamemgr::addGames(console, rows, &error), qPrintable(error));
+    }
+    exec(QStringLiteral("update tGameList set svrclick = 70 where GID = 30001"));
+    exec(QStringLiteral("update tGameList set svrclick = 90 where GID = 30004"));
+    SrcMgr mgr;
+    QVERIFY(mgr.refreshOnce());
+    QCOMPARE(mgr.games().value(30001).svrclick, 70u);
+    QCOMPARE(mgr.games().value(30004).svrclick, 90u);
+
+    testpeer::Faults faults;
+    faults.silent = fault == 0;
+    faults.closeAfterRequest = fault == 1 || fault == 3;
+    faults.closeMidReply = fault == 2;
+    if (fault == 3)
+        faults.when = [](const Request &r) {
+            return r.sql.contains(QLatin1String("tGameList limit 100,100"));
+        };
+    console.setFaults(Service::GameManager, PeerPort::Db, faults);
+    console.clearRequests();
+    QVERIFY(!mgr.refreshOnce());
+    QVERIFY(!console.requests().isEmpty());
+    SrcData d = mgr.data();
+    QCOMPARE(d.refreshCount, 1u);
+    QCOMPARE(d.games.value(30001).svrclick, 70u);
+    QCOMPARE(d.games.value(30001).localState, GameRecord::kPresent);
+    QCOMPARE(d.games.value(30004).svrclick, 90u);
+
+    console.clearFaults();
+    exec(QStringLiteral("update tGameList set svrclick = 95 where GID = 30001"));
+    // the links the fault closed come back at the manager's next tick
+    bool refreshed = false;
+    QTRY_VERIFY_WITH_TIMEOUT((refreshed = refreshed || mgr.refreshOnce()), kWaitMs);
+    d = mgr.data();
+    QCOMPARE(d.refreshCount, 2u);
+    QCOMPARE(d.games.value(30001).svrclick, 95u);
+    QCOMPARE(d.games.value(30004).svrclick, 90u);
 }
 
 void TestSrcMgr::laterRefreshesMatchAFreshOne_data()

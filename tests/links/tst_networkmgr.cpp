@@ -4,6 +4,7 @@
 #include "common/ThreadNames.h"
 #include "common/Waits.h"
 
+#include "LinkFaultLog.h"
 #include "NetWork.h"
 #include "NetWorkImp.h"
 #include "NetWorkMgr.h"
@@ -83,6 +84,7 @@ private slots:
         m_cafe.tearDown();
         useFastTiming();
         SetSocketIdleStepForTest(1000);
+        LinkFaultLog::resetForTest();
     }
 
     void linksToEveryListedServer_data()
@@ -435,6 +437,51 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(ext(QStringLiteral("CON"), 4), 0, kLoadedWaitMs);
         QCOMPARE(count(m_cafe.settings().logText(), success), 2);
         QCOMPARE(count(m_cafe.settings().logText(), failure), 1);
+    }
+
+    // A link that keeps failing is logged once per episode, with its server,
+    // port and cause; after it has answered again the next failure is logged anew.
+    void linkFaultsLoggedOncePerEpisode_data()
+    {
+        QTest::addColumn<int>("host");
+        QTest::addColumn<Faults>("faults");
+        QTest::addColumn<QString>("cause");
+        Faults silent;
+        silent.silent = true;
+        Faults closes;
+        closes.closeAfterRequest = true;
+        Faults wrongEcho;
+        wrongEcho.wrongEcho = true;
+        QTest::newRow("silent") << 92 << silent << "time-out";
+        QTest::newRow("closed") << 93 << closes << "closed by peer";
+        QTest::newRow("wrong echo") << 94 << wrongEcho << "wrong echo";
+    }
+    void linkFaultsLoggedOncePerEpisode()
+    {
+        QFETCH(int, host);
+        QFETCH(Faults, faults);
+        QFETCH(QString, cause);
+        SetSocketIdleStepForTest(20); // a silent exchange gives up after 200 ms
+        QVERIFY(m_cafe.setUp(host, {row("CON", host)}));
+        QVERIFY(m_cafe.startManager());
+        QCOMPARE(ext(QStringLiteral("CON"), 4), 0);
+        const QString failure = QStringLiteral("server[CON] [%1:7000] failed: ").arg(loopback::address(host));
+        const auto onGameMgr = onPort(Service::GameManager, Kind::Extern);
+        faults.when = onGameMgr;
+
+        for (int episode = 1; episode <= 2; ++episode) {
+            console().setFaults(faults);
+            QTRY_COMPARE_WITH_TIMEOUT(count(m_cafe.settings().logText(), failure), episode, kLoadedWaitMs);
+            const QString log = m_cafe.settings().logText();
+            const int at = log.lastIndexOf(failure);
+            QVERIFY2(log.mid(at + failure.size()).startsWith(cause), qPrintable(log.mid(at)));
+            // keepalives of links made anew keep failing: nothing more is logged
+            console().clearRequests();
+            QVERIFY(console().waitForRequests(6, onGameMgr));
+            QCOMPARE(count(m_cafe.settings().logText(), failure), episode);
+            console().clearFaults();
+            QTRY_COMPARE_WITH_TIMEOUT(ext(QStringLiteral("CON"), 4), 0, kLoadedWaitMs);
+        }
     }
 
     void connectionCount_data()

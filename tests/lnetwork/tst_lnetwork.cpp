@@ -6,10 +6,12 @@
 #include "common/ThreadNames.h"
 #include "common/Waits.h"
 
+#include "CLogger.h"
 #include "CommonUtil.h"
 #include "ConfigFile.h"
 #include "LNetWork.h"
 #include "LSignals.h"
+#include "LinkFaultLog.h"
 #include "MessagePacket.h"
 #include "PacketHeader.h"
 #include "SocketPrimitives.h"
@@ -164,6 +166,8 @@ private slots:
     {
         SetSocketIdleStepForTest(0);
         LNetWork::setReloadRetryIntervalForTest(0);
+        liblog::setProcessLogger(nullptr);
+        LinkFaultLog::resetForTest();
         m_peer.reset();
         m_settings.reset();
     }
@@ -432,6 +436,56 @@ private slots:
         QCOMPARE(mine[2].sql, QStringLiteral("select 2"));
         QCOMPARE(mine[1].connectionId, mine[0].connectionId);
         QVERIFY(mine[2].connectionId != mine[1].connectionId);
+    }
+
+    // A lost entry is logged once per episode, naming the server, port and
+    // cause: the dropped connection, not each refused reconnect of its worker;
+    // after a good exchange the next failure is logged again.
+    void linkFaultsLoggedOncePerEpisode()
+    {
+        liblog::setProcessLogger(
+            std::make_shared<liblog::CLogger>(QStringLiteral("vconsole"), 7, false, liblog::EchoFunction()));
+        seedSingleConsole();
+        LNetWork table;
+        QVERIFY(table.reload());
+        QCOMPARE(selectValue(table, kVService, m_name, 1), qint64(1));
+        const QString failure = QStringLiteral("server[%1] [%2:%3] failed: ")
+                                    .arg(m_name, m_address)
+                                    .arg(port(Service::Management, PeerPort::Db));
+        const auto causes = [&] {
+            QStringList found;
+            const QStringList lines = m_settings->logText().split(QStringLiteral("\r\n"));
+            for (const QString &line : lines) {
+                const int at = line.indexOf(failure);
+                if (at >= 0)
+                    found.append(line.mid(at + failure.size()).section(QLatin1Char('.'), 0, 0));
+            }
+            return found;
+        };
+        const QStringList dropped = {QStringLiteral("closed by peer"),
+                                     QStringLiteral("connection reset by peer"),
+                                     QStringLiteral("closed by peer (broken pipe)")};
+
+        QVERIFY(m_peer->stopListening(Service::Management, PeerPort::Db));
+        m_peer->dropConnections(Service::Management, PeerPort::Db);
+        QTRY_COMPARE_WITH_TIMEOUT(m_peer->openConnections(), 0, kLoadedWaitMs);
+        QCOMPARE(selectValue(table, kVService, m_name, 2), qint64(-1));
+        QTRY_VERIFY_WITH_TIMEOUT(threadnames::current().contains(QStringLiteral("LNet d8 CONSOLE")),
+                                 kLoadedWaitMs);
+        QVERIFY(m_peer->resumeListening(Service::Management, PeerPort::Db));
+        QCOMPARE(retryUntil(3, [&] { return selectValue(table, kVService, m_name, 3); }), qint64(3));
+        QStringList logged = causes();
+        QCOMPARE(logged.size(), 1);
+        QVERIFY2(dropped.contains(logged.first()), qPrintable(logged.first()));
+
+        testpeer::Faults faults;
+        faults.closeAfterRequest = true;
+        faults.count = 2;
+        m_peer->setFaults(faults);
+        QCOMPARE(selectValue(table, kVService, m_name, 4), qint64(-1));
+        logged = causes();
+        QCOMPARE(logged.size(), 2);
+        QCOMPARE(logged.last(), QStringLiteral("closed by peer"));
     }
 
     // Both attempts fail: the entry is lost and fails at once without traffic
