@@ -176,7 +176,9 @@ private slots:
         QFETCH(int, reply);
         QFETCH(Faults, faults);
         QFETCH(bool, kept);
-        SetSocketIdleStepForTest(20);
+        // Short steps only where the exchange must time out: a reply on a
+        // loaded machine may take longer than 200 ms.
+        SetSocketIdleStepForTest(faults.silent ? 20 : 1000);
         auto peer = startPeer(address);
         if (reply == 1)
             peer->setHandler(kKeepalive, [](const Request &) { return Reply::bare(1); });
@@ -236,7 +238,9 @@ private slots:
         QFETCH(Faults, faults);
         QFETCH(int, result);
         QFETCH(int, live);
-        SetSocketIdleStepForTest(20);
+        // Short steps only where the exchange must time out: a reply on a
+        // loaded machine may take longer than 200 ms.
+        SetSocketIdleStepForTest(faults.silent ? 20 : 1000);
         auto peer = startPeer(address);
         faults.when = command(0x500);
         peer->setFaults(faults);

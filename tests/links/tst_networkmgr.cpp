@@ -461,7 +461,6 @@ private slots:
         QFETCH(int, host);
         QFETCH(Faults, faults);
         QFETCH(QString, cause);
-        SetSocketIdleStepForTest(20); // a silent exchange gives up after 200 ms
         QVERIFY(m_cafe.setUp(host, {row("CON", host)}));
         QVERIFY(m_cafe.startManager());
         QCOMPARE(ext(QStringLiteral("CON"), 4), 0);
@@ -470,6 +469,9 @@ private slots:
         faults.when = onGameMgr;
 
         for (int episode = 1; episode <= 2; ++episode) {
+            // Short steps only while the port fails (a silent exchange gives up
+            // after 200 ms): a good reply on a loaded machine may take longer.
+            SetSocketIdleStepForTest(20);
             console().setFaults(faults);
             QTRY_COMPARE_WITH_TIMEOUT(count(m_cafe.settings().logText(), failure), episode, kLoadedWaitMs);
             const QString log = m_cafe.settings().logText();
@@ -479,6 +481,7 @@ private slots:
             console().clearRequests();
             QVERIFY(console().waitForRequests(6, onGameMgr));
             QCOMPARE(count(m_cafe.settings().logText(), failure), episode);
+            SetSocketIdleStepForTest(1000);
             console().clearFaults();
             QTRY_COMPARE_WITH_TIMEOUT(ext(QStringLiteral("CON"), 4), 0, kLoadedWaitMs);
         }
