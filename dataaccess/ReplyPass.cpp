@@ -2,11 +2,120 @@
 
 #include "SqlQueryFrame.h"
 
-#include <QCryptographicHash>
+#include <QtEndian>
+
+#include <cstring>
+
+namespace {
+
+// MurmurHash3, x64 128-bit (public domain, Austin Appleby): a digest that tells
+// two replies apart by chance once in 2^128, at several gigabytes a second.
+// No defence against a server that forges replies; none is needed to decide
+// whether to read a table again. A cryptographic digest cost a fifth of the
+// worker's time.
+constexpr quint64 kC1 = 0x87c37b91114253d5ULL;
+constexpr quint64 kC2 = 0x4cf5ad432745937fULL;
+
+inline quint64 rotl(quint64 x, int r)
+{
+    return (x << r) | (x >> (64 - r));
+}
+
+inline quint64 fmix(quint64 k)
+{
+    k ^= k >> 33;
+    k *= 0xff51afd7ed558ccdULL;
+    k ^= k >> 33;
+    k *= 0xc4ceb9fe1a85ec53ULL;
+    k ^= k >> 33;
+    return k;
+}
+
+inline quint64 load64(const uchar *p)
+{
+    quint64 v;
+    std::memcpy(&v, p, sizeof v);
+    return qFromLittleEndian(v);
+}
+
+QByteArray murmur3x64(const QByteArray &data, quint32 seed)
+{
+    const auto *bytes = reinterpret_cast<const uchar *>(data.constData());
+    const std::size_t length = std::size_t(data.size());
+    const std::size_t blocks = length / 16;
+    quint64 h1 = seed;
+    quint64 h2 = seed;
+    for (std::size_t i = 0; i < blocks; ++i) {
+        quint64 k1 = load64(bytes + i * 16);
+        quint64 k2 = load64(bytes + i * 16 + 8);
+        k1 *= kC1;
+        k1 = rotl(k1, 31);
+        k1 *= kC2;
+        h1 ^= k1;
+        h1 = rotl(h1, 27);
+        h1 += h2;
+        h1 = h1 * 5 + 0x52dce729;
+        k2 *= kC2;
+        k2 = rotl(k2, 33);
+        k2 *= kC1;
+        h2 ^= k2;
+        h2 = rotl(h2, 31);
+        h2 += h1;
+        h2 = h2 * 5 + 0x38495ab5;
+    }
+    const uchar *tail = bytes + blocks * 16;
+    quint64 k1 = 0;
+    quint64 k2 = 0;
+    switch (length & 15) {
+    case 15: k2 ^= quint64(tail[14]) << 48; Q_FALLTHROUGH();
+    case 14: k2 ^= quint64(tail[13]) << 40; Q_FALLTHROUGH();
+    case 13: k2 ^= quint64(tail[12]) << 32; Q_FALLTHROUGH();
+    case 12: k2 ^= quint64(tail[11]) << 24; Q_FALLTHROUGH();
+    case 11: k2 ^= quint64(tail[10]) << 16; Q_FALLTHROUGH();
+    case 10: k2 ^= quint64(tail[9]) << 8; Q_FALLTHROUGH();
+    case 9:
+        k2 ^= quint64(tail[8]);
+        k2 *= kC2;
+        k2 = rotl(k2, 33);
+        k2 *= kC1;
+        h2 ^= k2;
+        Q_FALLTHROUGH();
+    case 8: k1 ^= quint64(tail[7]) << 56; Q_FALLTHROUGH();
+    case 7: k1 ^= quint64(tail[6]) << 48; Q_FALLTHROUGH();
+    case 6: k1 ^= quint64(tail[5]) << 40; Q_FALLTHROUGH();
+    case 5: k1 ^= quint64(tail[4]) << 32; Q_FALLTHROUGH();
+    case 4: k1 ^= quint64(tail[3]) << 24; Q_FALLTHROUGH();
+    case 3: k1 ^= quint64(tail[2]) << 16; Q_FALLTHROUGH();
+    case 2: k1 ^= quint64(tail[1]) << 8; Q_FALLTHROUGH();
+    case 1:
+        k1 ^= quint64(tail[0]);
+        k1 *= kC1;
+        k1 = rotl(k1, 31);
+        k1 *= kC2;
+        h1 ^= k1;
+        break;
+    default:
+        break;
+    }
+    h1 ^= length;
+    h2 ^= length;
+    h1 += h2;
+    h2 += h1;
+    h1 = fmix(h1);
+    h2 = fmix(h2);
+    h1 += h2;
+    h2 += h1;
+    QByteArray digest(16, Qt::Uninitialized);
+    qToLittleEndian(h1, digest.data());
+    qToLittleEndian(h2, digest.data() + 8);
+    return digest;
+}
+
+} // namespace
 
 QByteArray replyDigest(const QByteArray &reply)
 {
-    return reply.isNull() ? QByteArray() : QCryptographicHash::hash(reply, QCryptographicHash::Sha1);
+    return reply.isNull() ? QByteArray() : murmur3x64(reply, 0);
 }
 
 ReplyPass::ReplyPass(ReplyDigests last)

@@ -62,7 +62,7 @@ public:
     // last read's, all of them and no more. Again later: no change.
     void finish();
     // After finish: nothing was read, the caller's table of its last read holds.
-    bool repeated() const { return false; }
+    bool repeated() const { return m_finished && !m_differs; }
     // This read's digests: the reference of the next, once the caller keeps its table.
     const ReplyDigests &digests() const { return m_digests; }
 

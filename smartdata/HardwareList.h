@@ -53,9 +53,12 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
     void wheelEvent(QWheelEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
+    void showEvent(QShowEvent *event) override;
 
 private:
     void init();
+    // The worker's records into the table now, or when the list is next shown.
+    void takeRecords();
     void copyFromWorker();
 
     QVector<QString> m_selectedMachines;
@@ -64,4 +67,5 @@ private:
     PageWait *m_wait = nullptr;
     HardwareListThObj *m_worker = nullptr;
     QVector<QString> m_machines;
+    bool m_recordsWaiting = false;
 };
