@@ -3,6 +3,7 @@
 #include "HardwareQueries.h"
 #include "ServiceSenders.h"
 #include "SqlQueryFrame.h"
+#include "TextPool.h"
 
 using namespace sqlframe;
 
@@ -46,16 +47,16 @@ int ReadHardwarePage(const QByteArray &reply, PcHardwareMap &hardware, QString &
         PcHardwareRecord hw;
         NetcardRecord card;
         hw.MACHINE = row.readText();
-        hw.os = row.readText();
+        hw.os = textpool::shared(row.readText());
         hw.osbit = row.readU32();
-        hw.cpu = row.readText();
-        hw.mainboard = row.readText();
+        hw.cpu = textpool::shared(row.readText());
+        hw.mainboard = textpool::shared(row.readText());
         hw.memory = MemoryValue(row.readText());
-        hw.disk = row.readText();
-        hw.video = row.readText();
-        card.netcard = row.readText();
+        hw.disk = textpool::shared(row.readText());
+        hw.video = textpool::shared(row.readText());
+        card.netcard = textpool::shared(row.readText());
         card.netspeed = row.readU32();
-        hw.camera = row.readText();
+        hw.camera = textpool::shared(row.readText());
         hw.updatetime = row.readU32();
         hw.netcards.append(card);
         hardware.insert(hw.MACHINE, hw);

@@ -10,6 +10,7 @@
 #include "HardwareQueries.h"
 #include "ReplyProblemLog.h"
 #include "ServerQueries.h"
+#include "TextPool.h"
 
 #include "connection/CLogger.h"
 #include "connection/CommonUtil.h"
@@ -133,6 +134,7 @@ private slots:
     void clientListFailures();
     void heldClientListReadsAsAPlainOne_data();
     void heldClientListReadsAsAPlainOne();
+    void hardwareTextsAreShared();
     void hardwareFailureLeavesClientsBare();
     void malformedHardwareEndsTheClientList();
     void hardwareListMerge();
@@ -359,6 +361,24 @@ void TestQueries::heldClientListReadsAsAPlainOne()
     COMPARE_LISTS(rows(repeated ? firstMap : map), rows(plain));
     if (repeated)
         QVERIFY(map.isEmpty());
+}
+
+// The machines' equal hardware texts are one string, within a table and
+// across the tables that hold them.
+void TestQueries::hardwareTextsAreShared()
+{
+    QString error;
+    QVERIFY(testpeer::cafe::addClients(m_cafe.console(), clientRows(150), &error));
+    QVERIFY(testpeer::cafe::addHardware(m_cafe.console(), hardwareRows(150), &error));
+    ClientMap clients;
+    QCOMPARE(QueryClientList(clients, error), 0);
+    HardwareMap list;
+    QCOMPARE(QueryHardwareList(list, error), 0);
+    const QString &first = clients.first().hardware.cpu;
+    QVERIFY(!first.isEmpty());
+    QCOMPARE(clients.last().hardware.cpu.constData(), first.constData());
+    QCOMPARE(list.last().cpu.constData(), first.constData());
+    QCOMPARE(list.first().mainboard.constData(), clients.last().hardware.mainboard.constData());
 }
 
 void TestQueries::hardwareFailureLeavesClientsBare()
