@@ -233,7 +233,11 @@ void LThObj::_thFunc()
             {
                 // A pretreatment that took a stale pause acknowledgement for a
                 // pause holds this: its load never runs beside a pass.
-                std::lock_guard<std::mutex> pass(m_passLock);
+                std::unique_lock<std::mutex> pass(m_passLock, std::try_to_lock);
+                if (!pass.owns_lock()) {
+                    ++m_passWaits;
+                    pass.lock();
+                }
                 try {
                     goOn = doWork(&m_first, &m_second, &text);
                 } catch (...) {
@@ -265,8 +269,15 @@ void LThObj::_thFunc()
     loopLeft();
 }
 
+bool LThObj::waitingForOrderForTest() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_waitingForOrder;
+}
+
 bool LThObj::sleepInterval(int stateSeen)
 {
+    ++m_loopTurns;
     std::unique_lock<std::mutex> lock(m_mutex);
     const int ms = m_interval.load();
     if (ms > 0) {
@@ -277,9 +288,11 @@ bool LThObj::sleepInterval(int stateSeen)
         std::this_thread::yield();
     } else {
         // Held without an interval: nothing happens until the next order.
+        m_waitingForOrder = true;
         m_wake.wait(lock, [this, stateSeen] {
             return m_quit.load() || m_state.load() != stateSeen || m_interval.load() > 0;
         });
+        m_waitingForOrder = false;
     }
     return !m_quit.load();
 }

@@ -78,6 +78,12 @@ public:
     int state() const { return m_state.load(); }
     bool pauseAcknowledged() const { return m_pausedAck.load(); }
     bool isLoopRunning() const;
+    // For tests: turns the loop has taken, and whether it is blocked until the
+    // next order (held without an interval).
+    int loopTurnsForTest() const { return m_loopTurns.load(); }
+    bool waitingForOrderForTest() const;
+    // For tests: passes that had to wait for a one-off load to end.
+    int passWaitsForTest() const { return m_passWaits.load(); }
 
 protected:
     // The name of the worker thread, given when it starts (15 bytes kept; the
@@ -126,6 +132,8 @@ private:
     std::atomic<bool> m_pretreatmentAbort{false};
     std::atomic<int> m_interval{0};
     std::atomic<int> m_stopTimeoutMs{kDefaultStopTimeoutMs};
+    std::atomic<int> m_loopTurns{0};
+    std::atomic<int> m_passWaits{0};
 
     int m_first = 0;
     int m_second = 0;
@@ -141,6 +149,7 @@ private:
     std::condition_variable m_wake;
     bool m_loopActive = false;
     bool m_pretreatmentActive = false;
+    bool m_waitingForOrder = false;
     // Between the start of a thread and its finished(): Qt's own wait is invisible
     // to the thread checkers, these make the end of the thread visible to them.
     bool m_threadRunning = false;

@@ -197,7 +197,7 @@ void gameRows(const QByteArray &reply)
     }
 }
 
-using Reader = std::function<void(const QByteArray &input)>;
+using fuzzsupport::Reader;
 
 const std::vector<Reader> &readers()
 {
@@ -209,12 +209,5 @@ const std::vector<Reader> &readers()
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    if (size == 0)
-        return 0;
-    const std::vector<Reader> &all = readers();
-    const Reader &reader = all[data[0] % all.size()];
-    // An exact copy: a read past the input's bytes is caught.
-    const QByteArray input(reinterpret_cast<const char *>(data) + 1, int(size - 1));
-    fuzzsupport::runReader([&] { reader(input); });
-    return 0;
+    return fuzzsupport::dispatch(readers(), data, size);
 }

@@ -51,7 +51,7 @@ void checkResult(int result, const QString &errorText)
     checkText(errorText, kText, "error text");
 }
 
-using Reader = std::function<void(const QByteArray &reply)>;
+using fuzzsupport::Reader;
 
 const std::vector<Reader> &readers()
 {
@@ -200,12 +200,5 @@ const std::vector<Reader> &readers()
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    if (size == 0)
-        return 0;
-    const std::vector<Reader> &all = readers();
-    const Reader &reader = all[data[0] % all.size()];
-    // An exact copy: a read past the reply's bytes is caught.
-    const QByteArray reply(reinterpret_cast<const char *>(data) + 1, int(size - 1));
-    fuzzsupport::runReader([&] { reader(reply); });
-    return 0;
+    return fuzzsupport::dispatch(readers(), data, size);
 }

@@ -27,6 +27,8 @@ HardwareDetail::HardwareDetail(QWidget *parent)
     , ui(new Ui::HardwareDetail)
     , m_post(new WebFormPost(WebFormPost::Policy::ReplaceRunning, this))
 {
+    // The tabs keep their own width at the left (the form): spread over the
+    // page, the second tab stood above the first view's table.
     ui->setupUi(this);
     QFont tabFont = ui->label_cpu->font();
     tabFont.setLetterSpacing(QFont::PercentageSpacing, 150);

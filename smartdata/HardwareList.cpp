@@ -9,6 +9,7 @@
 #include "connection/CLogger.h"
 #include "widgets/PageWait.h"
 
+#include <QHeaderView>
 #include <QResizeEvent>
 #include <QSet>
 
@@ -94,6 +95,7 @@ void HardwareList::copyFromWorker()
             m_machines.append(it.key());
     }
     m_model->setRecords(records, m_machines);
+    fitColumns();
     const bool any = !m_machines.isEmpty();
     ui->table->setVisible(any);
     ui->hintLable->setVisible(!any);
@@ -206,5 +208,28 @@ void HardwareList::wheelEvent(QWheelEvent *event)
 void HardwareList::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
-    ui->table->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+    fitColumns();
+}
+
+// The three name columns share the room that the short ones leave: spread
+// evenly over all six, long card and board names were cut while the machine,
+// memory and button columns stood half empty.
+void HardwareList::fitColumns()
+{
+    QHeaderView *header = ui->table->horizontalHeader();
+    // A stretched last section would share the room with the name columns.
+    header->setStretchLastSection(false);
+    const ColumnMap &columns = HardwareListModel::columnMap();
+    for (int column : {HardwareListModel::Machine, HardwareListModel::Memory, HardwareListModel::Rank}) {
+        // The heading keeps room for the sort arrow beside it.
+        int width = qMax(columns.at(column).width, header->sectionSizeHint(column) + kCellMargin);
+        if (column == HardwareListModel::Rank)
+            width = qMax(width, HardwareLineDelegate::kButtonWidth + kCellMargin);
+        else
+            width = qMax(width, ui->table->sizeHintForColumn(column) + kCellMargin);
+        header->setSectionResizeMode(column, QHeaderView::Fixed);
+        header->resizeSection(column, width);
+    }
+    for (int column : {HardwareListModel::Mainboard, HardwareListModel::Cpu, HardwareListModel::Video})
+        header->setSectionResizeMode(column, QHeaderView::Stretch);
 }

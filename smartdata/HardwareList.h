@@ -23,6 +23,9 @@ class HardwareList : public QWidget
 {
     Q_OBJECT
 public:
+    // Room beside the texts and the "查看" button of the short columns.
+    static constexpr int kCellMargin = 20;
+
     explicit HardwareList(QWidget *parent = nullptr);
     ~HardwareList() override;
 
@@ -60,6 +63,7 @@ private:
     // The worker's records into the table now, or when the list is next shown.
     void takeRecords();
     void copyFromWorker();
+    void fitColumns();
 
     QVector<QString> m_selectedMachines;
     HardwareListModel *m_model = nullptr;

@@ -99,21 +99,7 @@ struct GameTaskQueues::State
         };
         const auto speed = [runMs](std::uint64_t total) { return std::uint32_t(total * 1000 / std::uint64_t(runMs)); };
 
-        for (int i = p2p.size() - 1; i >= 0; --i) {
-            P2PTask &t = p2p[i];
-            if (!p2pJoined.contains(t.gid))
-                continue;
-            const std::int64_t elapsed = at - p2pJoined.value(t.gid);
-            const Stage stage = stageAt(p, elapsed);
-            if (stage == Stage::Gone) {
-                if (!p2pFinished.contains(t.gid))
-                    p2pDone->append(t);
-                p2pJoined.remove(t.gid);
-                p2pFinished.remove(t.gid);
-                p2p.remove(i);
-                continue;
-            }
-            const std::int64_t ran = std::clamp<std::int64_t>(elapsed - p.waitMs, 0, runMs);
+        moveOn(p2p, p2pJoined, p2pFinished, p2pDone, at, [&](P2PTask &t, Stage stage, std::int64_t ran) {
             const bool running = stage == Stage::Running;
             t.type = stage == Stage::Waiting ? 2 : 0;
             t.status = stage == Stage::Waiting ? 0 : (running ? kDownloading : kP2PDone);
@@ -124,35 +110,44 @@ struct GameTaskQueues::State
             t.timeelapsed = std::uint32_t(ran / 1000);
             t.timeleft = running ? std::uint32_t(runMs - ran) : 0;
             t.connections = running ? 8 : 0;
-            if (stage == Stage::Done && !p2pFinished.contains(t.gid)) {
-                p2pFinished.insert(t.gid);
-                p2pDone->append(t);
-            }
-        }
-        for (int i = updates.size() - 1; i >= 0; --i) {
-            UpdateTask &t = updates[i];
-            if (!updateJoined.contains(t.gid))
+        });
+        moveOn(updates, updateJoined, updateFinished, updateDone, at,
+               [&](UpdateTask &t, Stage stage, std::int64_t ran) {
+                   const bool running = stage == Stage::Running;
+                   t.type = stage == Stage::Waiting ? 1 : (running ? 0 : 2);
+                   t.status = running ? kDownloading : 0;
+                   t.updatedbytes = part(t.needsupdatebytes, ran);
+                   t.speed = running ? speed(t.needsupdatebytes) : 0;
+                   t.letftime = running ? std::uint32_t((runMs - ran) / 1000) : 0;
+               });
+    }
+
+    // One queue's share of advance(): `set` writes a task's fields for its
+    // stage and the time it has run; a task gone from the queue is dropped.
+    template <typename Task, typename Set>
+    void moveOn(QVector<Task> &queue, QHash<std::uint32_t, std::int64_t> &joined,
+                QSet<std::uint32_t> &finished, QVector<Task> *done, std::int64_t at, const Set &set)
+    {
+        const Progression &p = progression;
+        const std::int64_t runMs = std::max<std::int64_t>(p.runMs, 1);
+        for (int i = queue.size() - 1; i >= 0; --i) {
+            Task &t = queue[i];
+            if (!joined.contains(t.gid))
                 continue;
-            const std::int64_t elapsed = at - updateJoined.value(t.gid);
+            const std::int64_t elapsed = at - joined.value(t.gid);
             const Stage stage = stageAt(p, elapsed);
             if (stage == Stage::Gone) {
-                if (!updateFinished.contains(t.gid))
-                    updateDone->append(t);
-                updateJoined.remove(t.gid);
-                updateFinished.remove(t.gid);
-                updates.remove(i);
+                if (!finished.contains(t.gid))
+                    done->append(t);
+                joined.remove(t.gid);
+                finished.remove(t.gid);
+                queue.remove(i);
                 continue;
             }
-            const std::int64_t ran = std::clamp<std::int64_t>(elapsed - p.waitMs, 0, runMs);
-            const bool running = stage == Stage::Running;
-            t.type = stage == Stage::Waiting ? 1 : (running ? 0 : 2);
-            t.status = running ? kDownloading : 0;
-            t.updatedbytes = part(t.needsupdatebytes, ran);
-            t.speed = running ? speed(t.needsupdatebytes) : 0;
-            t.letftime = running ? std::uint32_t((runMs - ran) / 1000) : 0;
-            if (stage == Stage::Done && !updateFinished.contains(t.gid)) {
-                updateFinished.insert(t.gid);
-                updateDone->append(t);
+            set(t, stage, std::clamp<std::int64_t>(elapsed - p.waitMs, 0, runMs));
+            if (stage == Stage::Done && !finished.contains(t.gid)) {
+                finished.insert(t.gid);
+                done->append(t);
             }
         }
     }

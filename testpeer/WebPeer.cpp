@@ -2,6 +2,7 @@
 
 #include <QHostAddress>
 #include <QMap>
+#include <QPointer>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QThread>
@@ -55,6 +56,42 @@ public:
         return m_requests;
     }
 
+    int answered() const
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_answered;
+    }
+
+    void release()
+    {
+        QObject *context = nullptr;
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            context = m_context;
+        }
+        if (!context)
+            return;
+        // The peer's thread never waits on the caller, so this cannot deadlock.
+        QMetaObject::invokeMethod(
+            context,
+            [this] {
+                QList<QPair<QPointer<QTcpSocket>, QByteArray>> held;
+                {
+                    std::lock_guard<std::mutex> lock(m_mutex);
+                    held.swap(m_held);
+                }
+                for (const auto &h : held) {
+                    if (!h.first)
+                        continue;
+                    WebAnswer answer = answerFor(h.second);
+                    if (answer.mode == WebAnswer::Mode::Hold)
+                        answer.mode = WebAnswer::Mode::Normal;
+                    respond(h.first, h.second, answer);
+                }
+            },
+            Qt::BlockingQueuedConnection);
+    }
+
 protected:
     void run() override
     {
@@ -69,11 +106,18 @@ protected:
         m_cv.notify_all();
         if (!listening)
             return;
+        QObject context;
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_context = &context;
+        }
         QObject::connect(&server, &QTcpServer::newConnection, &server, [this, &server] {
             while (QTcpSocket *socket = server.nextPendingConnection())
                 accept(socket);
         });
         exec();
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_context = nullptr;
         // Sockets are children of the server and go with it.
     }
 
@@ -121,15 +165,20 @@ private:
                 std::lock_guard<std::mutex> lock(m_mutex);
                 m_requests.append(request);
             }
-            respond(socket, answerFor(request.path));
+            respond(socket, request.path, answerFor(request.path));
         });
     }
 
-    static void respond(QTcpSocket *socket, const WebAnswer &answer)
+    void respond(QTcpSocket *socket, const QByteArray &path, const WebAnswer &answer)
     {
         using Mode = WebAnswer::Mode;
         switch (answer.mode) {
         case Mode::Silent:
+            return;
+        case Mode::Hold: {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_held.append({QPointer<QTcpSocket>(socket), path});
+        }
             return;
         case Mode::CloseAfterRequest:
             socket->disconnectFromHost();
@@ -152,6 +201,10 @@ private:
         }
         head += "Connection: close\r\n\r\n";
         socket->write(head);
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            ++m_answered;
+        }
         if (answer.mode == Mode::HeadersOnly)
             return;
         // The body goes in pieces as the client takes them: the peer shares the
@@ -184,6 +237,9 @@ private:
     QString m_error;
     QMap<QByteArray, WebAnswer> m_answers;
     QList<WebRequest> m_requests;
+    QList<QPair<QPointer<QTcpSocket>, QByteArray>> m_held;
+    QObject *m_context = nullptr;
+    int m_answered = 0;
 };
 
 WebPeer::WebPeer(const QString &address)
@@ -211,6 +267,16 @@ void WebPeer::setAnswer(const QByteArray &pathPrefix, const WebAnswer &answer)
 QList<WebRequest> WebPeer::requests() const
 {
     return m_thread->requests();
+}
+
+int WebPeer::answered() const
+{
+    return m_thread->answered();
+}
+
+void WebPeer::release()
+{
+    m_thread->release();
 }
 
 int WebPeer::requestCount(const QByteArray &pathPrefix) const

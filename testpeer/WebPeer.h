@@ -18,6 +18,7 @@ struct WebAnswer {
         CutMidBody,        // announce the whole body, send its first half, close
         NoLength,          // no Content-Length: the body ends with the connection
         HeadersOnly,       // status and headers, then nothing more (connection stays open)
+        Hold,              // answer only at release(), with the answer then set for the path
     };
     int status = 200;
     QByteArray body = "{}";
@@ -52,6 +53,10 @@ public:
     QList<WebRequest> requests() const;
     // Requests whose path begins with pathPrefix.
     int requestCount(const QByteArray &pathPrefix = QByteArray()) const;
+    // Replies begun with a status line.
+    int answered() const;
+    // Answers every held request; returns once they are under way.
+    void release();
 
 private:
     class Thread;

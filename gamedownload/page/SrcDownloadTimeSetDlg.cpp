@@ -9,7 +9,18 @@
 #include "widgets/VnMessageBox.h"
 
 #include <QCursor>
+#include <QHeaderView>
 #include <QMenu>
+
+namespace {
+
+// The menus' own look, which the submenus inherit: the highlighted entry in
+// white on blue, readable whatever the desktop's palette.
+const char kMenuStyle[] = "QMenu{background-color:white;border:1px solid #CACACA;padding:2px;}"
+                          "QMenu::item{color:black;padding:3px 20px 3px 20px;margin:0px 2px;}"
+                          "QMenu::item:selected{background-color:#1684E6;color:white;}";
+
+} // namespace
 
 SrcDownloadTimeSetDlg::SrcDownloadTimeSetDlg(QWidget *parent)
     : LTBox(parent)
@@ -22,6 +33,7 @@ SrcDownloadTimeSetDlg::SrcDownloadTimeSetDlg(QWidget *parent)
     setBoxSize(300, 400);
 
     m_menu = new QMenu(this);
+    m_menu->setStyleSheet(QString::fromLatin1(kMenuStyle));
     m_speedMenu = m_menu->addMenu(QStringLiteral("限速设置"));
     const QMap<int, QString> &speeds = SpeedLimitNames();
     for (auto it = speeds.constBegin(); it != speeds.constEnd(); ++it)
@@ -33,7 +45,16 @@ SrcDownloadTimeSetDlg::SrcDownloadTimeSetDlg(QWidget *parent)
     connect(m_updateMenu, &QMenu::triggered, this, &SrcDownloadTimeSetDlg::_onMenuBoolClicke);
 
     QTableWidget *table = m_form->tableWidget;
-    table->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    // The hours and the switch fit their texts and the limit takes the rest,
+    // so that the table fits the 300-pixel box without a horizontal scroll
+    // bar. At 80 pixels a column, the narrow texts ("是" under "允许更新")
+    // took room that the limit column then lacked.
+    QHeaderView *header = table->horizontalHeader();
+    header->setMinimumSectionSize(kNarrowestColumn);
+    header->setSectionResizeMode(QHeaderView::ResizeToContents);
+    // A stretched last section keeps at least its first width.
+    header->setStretchLastSection(false);
+    header->setSectionResizeMode(2, QHeaderView::Stretch);
     table->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(table, &QWidget::customContextMenuRequested, this,
             &SrcDownloadTimeSetDlg::_onTable_customContextMenuRequested);

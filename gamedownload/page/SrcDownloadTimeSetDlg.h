@@ -20,6 +20,7 @@ class SrcDownloadTimeSetDlg : public LTBox
     Q_OBJECT
 public:
     static constexpr int kDefaultSpeed = 10485760;
+    static constexpr int kNarrowestColumn = 50;
 
     explicit SrcDownloadTimeSetDlg(QWidget *parent);
     ~SrcDownloadTimeSetDlg() override;

@@ -1,6 +1,7 @@
 // A download in the demo cafe, seen on the game-download page: a click queues
 // the game, later refreshes show it waiting, downloading with its progress,
 // done and present, on the queues' own clock turned by hand.
+#include "DemoCafeServers.h"
 #include "DemoData.h"
 
 #include "common/Loopback.h"
@@ -34,7 +35,6 @@ using testpeer::TestPeer;
 
 namespace {
 
-const QStringList kAddresses = {loopback::address(1), loopback::address(2), loopback::address(3)};
 constexpr int kWaitMs = 30000;
 // The demo's queue: 15 s waiting, 75 s downloading, 10 s shown done.
 constexpr std::int64_t kWaitingMs = 15000;
@@ -57,9 +57,7 @@ private:
     void refresh();
     void clickDownload(quint32 gid);
 
-    QTemporaryDir m_dir;
-    std::vector<std::unique_ptr<TestPeer>> m_peers;
-    PooledLinks m_links;
+    DemoCafeServers m_cafe;
     std::atomic<std::int64_t> m_clockMs{1000000};
     std::unique_ptr<SrcMgr> m_mgr;
     std::unique_ptr<SrcShowPage> m_page;
@@ -70,27 +68,14 @@ void TestDemoDownload::initTestCase()
 {
     initBlResources();
     GameListBuffer::instance().clearForTest();
-    QVERIFY(m_dir.isValid() && QDir(m_dir.path()).mkpath(QStringLiteral("config")));
-    platform::setExecutableDirOverride(m_dir.path());
-    QVERIFY(WriteConfigString(ConfigKey::ServerIp, kAddresses.front()));
-    QVector<TestPeer *> list;
-    for (const QString &address : kAddresses) {
-        m_peers.push_back(std::make_unique<TestPeer>(address));
-        list << m_peers.back().get();
-    }
     QString error;
-    QVERIFY2(seedDemoData(list, DemoCafe::kDefaultMachines, &error, [this] { return m_clockMs.load(); }),
+    QVERIFY2(m_cafe.start(
+                 [this](const QVector<TestPeer *> &peers, QString *e) {
+                     return seedDemoData(peers, DemoCafe::kDefaultMachines, e,
+                                         [this] { return m_clockMs.load(); });
+                 },
+                 kWaitMs, &error),
              qPrintable(error));
-    for (auto &peer : m_peers)
-        QVERIFY2(peer->start(&error), qPrintable(error));
-    QVERIFY(LNetWork::instance()->reload());
-    PooledLinks::configure();
-    QVERIFY(m_links.start());
-
-    SyncGameList sync;
-    sync.startSync(3600000);
-    QTRY_VERIFY_WITH_TIMEOUT(!CopyGameListBuffer().bytes.isEmpty(), kWaitMs);
-    QVERIFY(sync.stopSync());
 
     VnMessageBox::setAnswerHandlerForTest([this](VnMessageBox &box) {
         m_messages << box.text();
@@ -111,11 +96,7 @@ void TestDemoDownload::cleanupTestCase()
         m_mgr->stopRefresh(kWaitMs);
     m_mgr.reset();
     VnMessageBox::setAnswerHandlerForTest(VnMessageBox::AnswerHandler());
-    m_links.stop();
-    LNetWork::instance()->closeDbLinks();
-    LNetWork::instance()->closeExtLinks();
-    m_peers.clear();
-    platform::setExecutableDirOverride(QString());
+    m_cafe.stop();
 }
 
 QString TestDemoDownload::stateOf(quint32 gid) const
@@ -169,11 +150,14 @@ void TestDemoDownload::clickedGameMovesThroughTheQueue()
     refresh();
     QCOMPARE(stateOf(gid), QStringLiteral("正在排队"));
     // The row has no button now: a second click asks nothing more of the game manager.
-    m_peers.front()->clearRequests();
+    m_cafe.peers().front()->clearRequests();
     clickDownload(gid);
     refresh();
     QVERIFY(!m_page->downloadRunning());
-    QVERIFY(m_peers.front()->requests([](const testpeer::Request &r) { return r.command == 0x1001; }).isEmpty());
+    QVERIFY(m_cafe.peers()
+                .front()
+                ->requests([](const testpeer::Request &r) { return r.command == 0x1001; })
+                .isEmpty());
     QCOMPARE(m_messages, QStringList());
 
     // The page shows the share of whole bytes, so a percent may read one less.

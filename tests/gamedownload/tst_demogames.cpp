@@ -1,6 +1,7 @@
 // The demo cafe's resource centre, served on three loopback addresses and read
 // by the real synchronisation and data holder: what the page will show, and
 // that the demo answers every request they send without an error.
+#include "DemoCafeServers.h"
 #include "DemoData.h"
 #include "DemoGames.h"
 
@@ -32,7 +33,6 @@ using testpeer::TestPeer;
 
 namespace {
 
-const QStringList kAddresses = {loopback::address(1), loopback::address(2), loopback::address(3)};
 constexpr int kWaitMs = 30000;
 
 } // namespace
@@ -51,42 +51,20 @@ private slots:
     void everyRequestAnswered();
 
 private:
-    QTemporaryDir m_dir;
-    std::vector<std::unique_ptr<TestPeer>> m_peers;
-    PooledLinks m_links;
+    DemoCafeServers m_cafe;
 };
 
 void TestDemoGames::initTestCase()
 {
-    QVERIFY(m_dir.isValid() && QDir(m_dir.path()).mkpath(QStringLiteral("config")));
-    platform::setExecutableDirOverride(m_dir.path());
-    QVERIFY(WriteConfigString(ConfigKey::ServerIp, kAddresses.front()));
-    QVector<TestPeer *> list;
-    for (const QString &address : kAddresses) {
-        m_peers.push_back(std::make_unique<TestPeer>(address));
-        list << m_peers.back().get();
-    }
     QString error;
-    QVERIFY2(seedDemoData(list, &error), qPrintable(error));
-    for (auto &peer : m_peers)
-        QVERIFY2(peer->start(&error), qPrintable(error));
-    QVERIFY(LNetWork::instance()->reload());
-    PooledLinks::configure();
-    QVERIFY(m_links.start());
-
-    SyncGameList sync;
-    sync.startSync(3600000);
-    QTRY_VERIFY_WITH_TIMEOUT(!CopyGameListBuffer().bytes.isEmpty(), kWaitMs);
-    QVERIFY(sync.stopSync());
+    QVERIFY2(m_cafe.start([](const QVector<TestPeer *> &peers, QString *e) { return seedDemoData(peers, e); },
+                          kWaitMs, &error),
+             qPrintable(error));
 }
 
 void TestDemoGames::cleanupTestCase()
 {
-    m_links.stop();
-    LNetWork::instance()->closeDbLinks();
-    LNetWork::instance()->closeExtLinks();
-    m_peers.clear();
-    platform::setExecutableDirOverride(QString());
+    m_cafe.stop();
 }
 
 void TestDemoGames::theList_data()
@@ -178,7 +156,7 @@ void TestDemoGames::everyRequestAnswered()
 {
     // Each distinct request the tests above sent, sent again: status 0 every time.
     int checked = 0;
-    for (auto &peer : m_peers) {
+    for (auto &peer : m_cafe.peers()) {
         QSet<QByteArray> seen;
         for (const testpeer::Request &r : peer->requests()) {
             if (r.rejected || seen.contains(r.packet))

@@ -7,15 +7,18 @@
 #include "gamedownload/page/SrcDownloadSetDlg.h"
 #include "gamedownload/page/SrcDownloadTimeSetDlg.h"
 #include "resources/BlResources.h"
+#include "widgets/PageBase.h"
 #include "widgets/VnMessageBox.h"
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QTableWidget>
 #include <QToolButton>
 #include <QtTest>
@@ -114,6 +117,9 @@ private slots:
     void menuActionsSetTheSelectedHours();
     void emptyTableSavesTheDefaults();
     void noSelectionNoMenu();
+    void hourTableFitsTheBox();
+    void speedMenuFitsTheScreen();
+    void highlightedEntryReads();
     void failedHourSaveIsReported_data();
     void failedHourSaveIsReported();
 
@@ -442,6 +448,83 @@ void TestDownloadDialogs::noSelectionNoMenu()
     // With nothing selected the slot returns without opening the (modal) menu.
     emit table->customContextMenuRequested(QPoint(5, 5));
     QVERIFY(!dialog->contextMenu()->isVisible());
+    dialog->onNoBtnClicked();
+    QTRY_VERIFY(!guard);
+}
+
+void TestDownloadDialogs::hourTableFitsTheBox()
+{
+    QString error;
+    // The widest texts the menu sets.
+    QVERIFY(testpeer::gamemgr::addSpeedLimits(m_cafe.console(), {{0, 1, 819200}, {1, 0, 20971520}, {2, 1, 0}},
+                                              &error));
+    auto *dialog = new SrcDownloadTimeSetDlg(&m_parent);
+    QPointer<SrcDownloadTimeSetDlg> guard(dialog);
+    dialog->show();
+    QVERIFY(QTest::qWaitForWindowExposed(dialog));
+    QTableWidget *table = hourTable(dialog);
+    QCOMPARE(table->item(0, 2)->text(), QStringLiteral("800.00KB/S"));
+    const auto needs = [table](int column) {
+        const QAbstractItemView *view = table;
+        return qMax(view->sizeHintForColumn(column), table->horizontalHeader()->sectionSizeHint(column));
+    };
+    // The hours and the switch show their texts whole; the limit takes the
+    // rest of the width, and nothing lies beyond it.
+    for (int column : {0, 1}) {
+        QTRY_VERIFY2(table->columnWidth(column) >= needs(column),
+                     qPrintable(QString("column %1: %2 < %3").arg(column).arg(table->columnWidth(column)).arg(needs(column))));
+    }
+    QTRY_COMPARE(table->columnWidth(0) + table->columnWidth(1) + table->columnWidth(2), table->viewport()->width());
+    QCOMPARE(table->horizontalScrollBar()->maximum(), 0);
+    dialog->onNoBtnClicked();
+    QTRY_VERIFY(!guard);
+}
+
+void TestDownloadDialogs::speedMenuFitsTheScreen()
+{
+    auto *dialog = new SrcDownloadTimeSetDlg(&m_parent);
+    QPointer<SrcDownloadTimeSetDlg> guard(dialog);
+    // Three fifths of an 800-pixel screen: room for the row it opens from and
+    // a task bar, so that it opens whole beside any row of the table.
+    QMenu *speeds = dialog->speedMenu();
+    QVERIFY2(speeds->sizeHint().height() <= 480, qPrintable(QString::number(speeds->sizeHint().height())));
+    // One column: the entries stand in their order, one under the other.
+    const QList<QAction *> actions = speeds->actions();
+    for (int i = 1; i < actions.size(); ++i)
+        QVERIFY(speeds->actionGeometry(actions[i]).top() > speeds->actionGeometry(actions[i - 1]).top());
+    dialog->onNoBtnClicked();
+    QTRY_VERIFY(!guard);
+}
+
+void TestDownloadDialogs::highlightedEntryReads()
+{
+    // Opened from the page, whose white style sheet reaches the menus too.
+    PageBase page;
+    page.resize(800, 600);
+    page.show();
+    auto *dialog = new SrcDownloadTimeSetDlg(&page);
+    QPointer<SrcDownloadTimeSetDlg> guard(dialog);
+    dialog->show();
+    QMenu *speeds = dialog->speedMenu();
+    speeds->popup(QPoint(20, 20));
+    QTRY_VERIFY(speeds->isVisible());
+    for (const QString &text : {QStringLiteral("不限速"), QStringLiteral("1MB/S")}) {
+        QAction *entry = actionNamed(speeds, text);
+        speeds->setActiveAction(entry);
+        const QImage image = speeds->grab().toImage();
+        const QRect rect = speeds->actionGeometry(entry) & image.rect();
+        int darkest = 255, lightest = 0;
+        for (int y = rect.top(); y <= rect.bottom(); ++y) {
+            for (int x = rect.left(); x <= rect.right(); ++x) {
+                const int grey = qGray(image.pixel(x, y));
+                darkest = qMin(darkest, grey);
+                lightest = qMax(lightest, grey);
+            }
+        }
+        // The text stands out of the highlight.
+        QVERIFY2(lightest - darkest >= 96, qPrintable(QString("%1: %2 to %3").arg(text).arg(darkest).arg(lightest)));
+    }
+    speeds->hide();
     dialog->onNoBtnClicked();
     QTRY_VERIFY(!guard);
 }

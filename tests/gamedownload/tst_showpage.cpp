@@ -45,6 +45,18 @@ namespace msg = vn_msg::vgamemgr::publicmsg;
 
 namespace {
 
+// Game 30008 on F:, downloading, 80 % done.
+P2PTask downloadingAt80()
+{
+    P2PTask task;
+    task.gid = 30008;
+    task.path = QStringLiteral("F:\\games\\30008");
+    task.status = 3;
+    task.bytestotal = 1000;
+    task.bytestransferred = 800;
+    return task;
+}
+
 const QString kConsole = loopback::address(1);
 const QString kSecond = loopback::address(2);
 constexpr int kWaitMs = 30000;
@@ -314,13 +326,7 @@ void TestShowPage::selectionAndScrollSurviveRefreshAndResort()
     const quint32 topGame = m_page->model()->index(top, 0).data(Qt::UserRole).toUInt();
 
     // The task moves on and the console's table changes: rows change in place.
-    P2PTask moved;
-    moved.gid = 30008;
-    moved.path = QStringLiteral("F:\\games\\30008");
-    moved.status = 3;
-    moved.bytestotal = 1000;
-    moved.bytestransferred = 800;
-    m_cafe.queues(0).setP2PQueue(0, {moved});
+    m_cafe.queues(0).setP2PQueue(0, {downloadingAt80()});
     QSignalSpy reset(m_page->model(), &QAbstractItemModel::modelReset);
     QSignalSpy changed(m_page->model(), &QAbstractItemModel::dataChanged);
     refresh();
@@ -351,13 +357,7 @@ void TestShowPage::unchangedRefreshLeavesTheRows()
     QCOMPARE(rebuilt.count(), 0);
 
     // A change the rows show is taken at the next refresh.
-    P2PTask moved;
-    moved.gid = 30008;
-    moved.path = QStringLiteral("F:\\games\\30008");
-    moved.status = 3;
-    moved.bytestotal = 1000;
-    moved.bytestransferred = 800;
-    m_cafe.queues(0).setP2PQueue(0, {moved});
+    m_cafe.queues(0).setP2PQueue(0, {downloadingAt80()});
     refresh();
     QCOMPARE(rebuilt.count(), 1);
     QCOMPARE(m_page->model()->index(m_page->model()->rowOf(30008), 4).data().toString(),

@@ -443,7 +443,7 @@ private slots:
         QTest::addColumn<int>("setting");
         QTest::addColumn<int>("perLink");
         QTest::newRow("3") << 70 << 3 << 3;
-        QTest::newRow("300 keeps its low 8 bits") << 71 << 300 << 44;
+        QTest::newRow("258 keeps its low 8 bits") << 71 << 258 << 2;
         QTest::newRow("0") << 72 << 0 << 0;
     }
     void connectionCount()

@@ -14,11 +14,9 @@
 #include <QtTest>
 
 #include <atomic>
-#include <ctime>
 #include <functional>
-#include <mutex>
-#include <pthread.h>
 #include <memory>
+#include <mutex>
 #include <stdexcept>
 
 namespace {
@@ -56,20 +54,6 @@ public:
     QString passThreadName;   // written by the first pass
     QString resultThreadName; // written by result()
     std::function<void()> onResult; // set before startPretreatment()
-    struct ClockSlot {
-        std::shared_ptr<clockid_t> load() const
-        {
-            std::lock_guard<std::mutex> lock(m);
-            return value;
-        }
-        void store(std::shared_ptr<clockid_t> v)
-        {
-            std::lock_guard<std::mutex> lock(m);
-            value = std::move(v);
-        }
-        mutable std::mutex m;
-        std::shared_ptr<clockid_t> value;
-    } threadClock;
 
     bool doWork(int *, int *, QString *) override
     {
@@ -199,8 +183,10 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(rec.stoped, 1, kLoadedWaitMs);
         QVERIFY(worker.pauseAcknowledged());
         const int held = worker.passes.load();
-        // twenty turns of the loop
-        QVERIFY(!QTest::qWaitFor([&] { return rec.stoped != 1 || worker.passes.load() != held; }, 100));
+        // Twenty turns of the loop while paused: no pass, no second acknowledgement.
+        const int turns = worker.loopTurnsForTest();
+        QTRY_VERIFY_WITH_TIMEOUT(worker.loopTurnsForTest() >= turns + 20, kLoadedWaitMs);
+        QCoreApplication::processEvents();
         QCOMPARE(rec.stoped, 1);
         QCOMPARE(worker.passes.load(), held);
 
@@ -291,10 +277,11 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(worker.passes.load() >= 1, kLoadedWaitMs);
         worker.pause();
         QTRY_COMPARE_WITH_TIMEOUT(rec.stoped, 1, kLoadedWaitMs);
-        // Inside the load: give a pass every chance to start beside it.
+        // Inside the load: stay until the resumed loop has tried a pass (or the
+        // load paused it after all, when the loop had taken a pass first).
         worker.onResult = [&worker] {
-            QDeadlineTimer limit(1000);
-            while (!worker.inPass.load() && !limit.hasExpired())
+            QDeadlineTimer limit(kLoadedWaitMs);
+            while (worker.passWaitsForTest() == 0 && worker.state() != LThObj::Pause && !limit.hasExpired())
                 QThread::msleep(2);
         };
         worker.start();
@@ -313,30 +300,15 @@ private slots:
         ProbeWorker worker;
         Recorder rec(&worker);
         worker.setInterval(0);
-        worker.onPass = [&](int) {
-            // The first pass names the thread whose processor time counts.
-            if (!worker.threadClock.load()) {
-                clockid_t clock;
-                if (pthread_getcpuclockid(pthread_self(), &clock) == 0)
-                    worker.threadClock.store(std::make_shared<clockid_t>(clock));
-            }
-            return true;
-        };
         worker.start();
-        QTRY_VERIFY_WITH_TIMEOUT(worker.threadClock.load() != nullptr, kLoadedWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(worker.passes.load() >= 1, kLoadedWaitMs);
         worker.pause();
         QTRY_COMPARE_WITH_TIMEOUT(rec.stoped, 1, kLoadedWaitMs);
-        const clockid_t clock = *worker.threadClock.load();
-        const auto cpuMs = [clock] {
-            timespec t{};
-            clock_gettime(clock, &t);
-            return qint64(t.tv_sec) * 1000 + t.tv_nsec / 1000000;
-        };
-        const qint64 before = cpuMs();
-        QDeadlineTimer window(500);
-        while (!window.hasExpired() && cpuMs() - before < 50)
-            QTest::qWait(10);
-        QVERIFY2(cpuMs() - before < 50, qPrintable(QStringLiteral("%1 ms of processor time").arg(cpuMs() - before)));
+        // Blocked on the order's wait: a loop that spins never gets there.
+        QTRY_VERIFY_WITH_TIMEOUT(worker.waitingForOrderForTest(), kLoadedWaitMs);
+        const int turns = worker.loopTurnsForTest();
+        QVERIFY(worker.waitingForOrderForTest());
+        QCOMPARE(worker.loopTurnsForTest(), turns);
 
         // And it still follows orders at once.
         const int held = worker.passes.load();
@@ -397,7 +369,10 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(rec.canceled, QList<int>{5}, kLoadedWaitMs);
         QTRY_VERIFY_WITH_TIMEOUT(!worker.isLoopRunning(), kLoadedWaitMs);
         const int held = worker.passes.load();
-        QVERIFY(!QTest::qWaitFor([&] { return worker.passes.load() != held; }, 50));
+        // The loop has left: the cancel was reported once, no pass can follow.
+        QCoreApplication::processEvents();
+        QCOMPARE(rec.canceled, QList<int>{5});
+        QCOMPARE(worker.passes.load(), held);
     }
 
     // A pass that throws counts as failed; the loop goes on.

@@ -100,6 +100,7 @@ private slots:
     void init();
     void cleanup();
     void formAndPageOrder();
+    void pagesFitTheWindow();
     void centredInWorkArea();
     void nearestMonitor_data();
     void nearestMonitor();
@@ -191,6 +192,25 @@ void TestMainWindow::formAndPageOrder()
         QVERIFY(!child<QToolButton>(*window, name)->icon().isNull());
     QCOMPARE(child<QToolButton>(*window, "title_listBtn")->toolTip(), QStringLiteral("更多操作"));
     QVERIFY(!child<QLabel>(*window, "titleIcon")->pixmap(Qt::ReturnByValue).isNull());
+}
+
+void TestMainWindow::pagesFitTheWindow()
+{
+    auto window = makeWindow();
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+    // Nothing of a page runs past the window's bottom: a table's last row and
+    // the end of its scroll bar stay in sight.
+    auto *stack = child<QStackedWidget>(*window, "userWidget");
+    const QRect pages(stack->mapTo(window.get(), QPoint(0, 0)), stack->size());
+    QVERIFY2(window->rect().contains(pages),
+             qPrintable(QStringLiteral("pages at %1,%2 %3x%4 in a window of %5x%6")
+                            .arg(pages.x())
+                            .arg(pages.y())
+                            .arg(pages.width())
+                            .arg(pages.height())
+                            .arg(window->width())
+                            .arg(window->height())));
 }
 
 void TestMainWindow::centredInWorkArea()

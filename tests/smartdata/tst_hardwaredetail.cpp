@@ -1,4 +1,4 @@
-#include "HttpFake.h"
+#include "testpeer/WebPeer.h"
 
 #include "common/Loopback.h"
 
@@ -20,6 +20,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLabel>
 #include <QNetworkProxy>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -81,8 +82,9 @@ private slots:
         m_dir.reset(new QTemporaryDir);
         QVERIFY(QDir(m_dir->path()).mkpath("config"));
         platform::setExecutableDirOverride(m_dir->path());
-        m_fake.reset(new HttpFake(kRankHost));
-        QVERIFY(m_fake->listen());
+        m_fake.reset(new testpeer::WebPeer(kRankHost));
+        QString error;
+        QVERIFY2(m_fake->start(&error), qPrintable(error));
         QVERIFY(WriteConfigString(ConfigKey::RankServer, m_fake->host()));
         m_tips.clear();
         VnMessageBox::setAnswerHandlerForTest([this](VnMessageBox &box) {
@@ -101,14 +103,14 @@ private slots:
 
     void queryAndReply()
     {
-        HttpFake::Answer answer;
+        testpeer::WebAnswer answer;
         answer.body = rankReply(45, 7, 40);
         m_fake->setAnswer("/rank", answer);
         HardwareDetail detail;
         detail.setMachine(machine("PC01", "Intel(R) Core(TM) i5-4590 CPU @ 3.30GHz", "NVIDIA GeForce GTX 1060 6GB"));
         QCOMPARE(detail.currentTab(), 0);
         QTRY_COMPARE_WITH_TIMEOUT(m_fake->requestCount(), 1, 10000);
-        const HttpRequest request = m_fake->requests().first();
+        const testpeer::WebRequest request = m_fake->requests().first();
         QCOMPARE(request.path, QByteArray("/rank?"));
         QCOMPARE(request.contentType, QByteArray("application/x-www-form-urlencoded"));
         QCOMPARE(request.body, QByteArray("cpu=intel%7Ccore%7Ci5%7C4590&gpu=nvidia%20%20gtx%201060%206gb"));
@@ -191,8 +193,8 @@ private slots:
 
     void lateReplyIsDropped()
     {
-        HttpFake::Answer hold;
-        hold.hold = true;
+        testpeer::WebAnswer hold;
+        hold.mode = testpeer::WebAnswer::Mode::Hold;
         hold.body = rankReply(3, 1, 1, "OLD");
         m_fake->setAnswer("/rank", hold);
         HardwareDetail detail;
@@ -201,13 +203,13 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(m_fake->requestCount(), 1, 10000);
 
         // Another machine is asked for while the first answer waits.
-        HttpFake::Answer fresh;
+        testpeer::WebAnswer fresh;
         fresh.body = rankReply(2, 2, 2, "NEW");
         m_fake->setAnswer("/rank", fresh);
         detail.setMachine(machine("PC02", "Intel Core i7-4790", "GTX 1070"));
         QTRY_COMPARE_WITH_TIMEOUT(detail.cpuView()->model()->rowCount(), 2, 10000);
         QCOMPARE(reported.count(), 1);
-        hold.hold = false;
+        hold.mode = testpeer::WebAnswer::Mode::Normal;
         m_fake->setAnswer("/rank", hold);
         m_fake->release(); // the first machine's answer, too late
         // A later query of the same machine, answered after the late answer
@@ -221,18 +223,18 @@ private slots:
         QCOMPARE(detail.machine()->MACHINE, QString("PC02"));
 
         // A tip for a third machine drops the second one's query as well.
-        HttpFake::Answer slow = fresh;
-        slow.hold = true;
+        testpeer::WebAnswer slow = fresh;
+        slow.mode = testpeer::WebAnswer::Mode::Hold;
         m_fake->setAnswer("/rank", slow);
         detail.setMachine(machine("PC04", "Intel Core i5-4590", "GTX 1060"));
         QTRY_VERIFY_WITH_TIMEOUT(m_fake->requestCount() >= 4, 10000);
         detail.setMachine(machine("PC05", "VIA Nano", "GTX 1060"));
         QVERIFY(!detail.rankPost()->isBusy());
         QCOMPARE(detail.cpuView()->model()->rowCount(), 0);
-        slow.hold = false;
+        slow.mode = testpeer::WebAnswer::Mode::Normal;
         m_fake->setAnswer("/rank", slow);
         m_fake->release();
-        HttpFake::Answer later;
+        testpeer::WebAnswer later;
         later.body = rankReply(3, 3, 3, "LATER");
         m_fake->setAnswer("/rank", later);
         detail.setMachine(machine("PC06", "Intel Core i7-4790", "GTX 1070"));
@@ -259,13 +261,13 @@ private slots:
         QFETCH(QByteArray, body);
         HardwareDetail detail;
         // A first machine sets the level pictures.
-        HttpFake::Answer good;
+        testpeer::WebAnswer good;
         good.body = rankReply(3, 2, 2);
         m_fake->setAnswer("/rank", good);
         detail.setMachine(machine("PC01", "Intel Core i5-4590", "GTX 1060"));
         QTRY_COMPARE_WITH_TIMEOUT(detail.cpuView()->model()->rowCount(), 3, 10000);
 
-        HttpFake::Answer bad;
+        testpeer::WebAnswer bad;
         bad.status = status;
         bad.body = body;
         m_fake->setAnswer("/rank", bad);
@@ -302,6 +304,35 @@ private slots:
         QCOMPARE(table->columnWidth(1), w * 200 / 1100);
     }
 
+    void selectedTabHeadsTheViewShown()
+    {
+        HardwareDetail detail;
+        detail.resize(1200, 700);
+        detail.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&detail));
+        const QList<MyTabButton *> tabs = {detail.findChild<MyTabButton *>("label_cpu"),
+                                           detail.findChild<MyTabButton *>("label_vcard")};
+        const QList<HardwareRankBase *> views = {detail.cpuView(), detail.videoCardView()};
+        for (int index : {1, 0}) {
+            emit tabs[index]->clicked();
+            QCOMPARE(detail.currentTab(), index);
+            QVERIFY(views[index]->isVisible());
+            QVERIFY(!views[1 - index]->isVisible());
+            // The tab drawn as selected names the view shown (its own title).
+            QVERIFY(tabs[index]->styleSheet().contains("button-pressed"));
+            QVERIFY(tabs[1 - index]->styleSheet().contains("button-normal"));
+            QCOMPARE(tabs[index]->text(), views[index]->findChild<QLabel *>("label")->text());
+            // No tab stands over the view's table: the heading above the list is the view's own.
+            auto *table = views[index]->findChild<VnAbstractTableView *>("table");
+            const int tableLeft = table->mapTo(&detail, QPoint(0, 0)).x();
+            for (MyTabButton *tab : tabs) {
+                const int tabRight = tab->mapTo(&detail, QPoint(tab->width(), 0)).x();
+                QVERIFY2(tabRight <= tableLeft, qPrintable(QString("%1 ends at %2, the table starts at %3")
+                                                               .arg(tab->text()).arg(tabRight).arg(tableLeft)));
+            }
+        }
+    }
+
     void badRankHostSendsNothing()
     {
         QVERIFY(WriteConfigString(ConfigKey::RankServer, "a b"));
@@ -318,7 +349,7 @@ private slots:
     void tabsAndBack()
     {
         HardwareAnalyse tab;
-        HttpFake::Answer answer;
+        testpeer::WebAnswer answer;
         answer.body = rankReply(3, 1, 1);
         m_fake->setAnswer("/rank", answer);
         QCOMPARE(tab.currentPage(), 0);
@@ -358,7 +389,7 @@ private slots:
 
 private:
     std::unique_ptr<QTemporaryDir> m_dir;
-    std::unique_ptr<HttpFake> m_fake;
+    std::unique_ptr<testpeer::WebPeer> m_fake;
     QStringList m_tips;
 };
 

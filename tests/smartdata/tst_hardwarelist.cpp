@@ -1,6 +1,7 @@
 #include "common/CafeFixture.h"
 #include "common/Loopback.h"
 
+#include "smartdata/HardwareLineDelegate.h"
 #include "smartdata/HardwareList.h"
 #include "smartdata/HardwareListModel.h"
 #include "smartdata/HardwareListThObj.h"
@@ -13,6 +14,7 @@
 
 #include <QAbstractItemModelTester>
 #include <QHeaderView>
+#include <QScrollBar>
 #include <QTableView>
 #include <QtTest>
 
@@ -235,6 +237,45 @@ private slots:
         QCOMPARE(model.recordAt(model.index(0, 0))->cpu, QString("new"));
         QVERIFY(model.headerData(0, Qt::Vertical, Qt::DisplayRole).isNull());
         QCOMPARE(model.headerData(0, Qt::Vertical, Qt::TextAlignmentRole).toInt(), int(Qt::AlignCenter));
+    }
+
+    void namesTakeTheRoomTheShortColumnsLeave()
+    {
+        CafeFixture cafe;
+        QString error;
+        QVERIFY2(cafe.setUp({kConsole}, &error), qPrintable(error));
+        QVariantList row = testpeer::cafe::hardwareRow("PC001", "Intel(R) Core(TM) i5-12400F");
+        row[4] = "MSI MAG B660M MORTAR WIFI";
+        row[7] = "NVIDIA GeForce RTX 3060 Ti";
+        QVERIFY(testpeer::cafe::addHardware(cafe.console(), {row}, &error));
+        QVERIFY(LNetWork::instance()->reload());
+        {
+            HardwareList page;
+            page.resize(1200, 532);
+            page.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&page));
+            QTRY_COMPARE_WITH_TIMEOUT(page.model()->rowCount(), 1, 20000);
+            auto *view = page.findChild<QTableView *>("table");
+            QTRY_VERIFY(view->isVisible());
+            // The width each column's texts need (QTableView hides the hint).
+            const QAbstractItemView *table = view;
+            for (int column : {HardwareListModel::Mainboard, HardwareListModel::Cpu, HardwareListModel::Video}) {
+                const QModelIndex cell = page.model()->index(0, column);
+                QCOMPARE(cell.data().toString(), cell.data(HardwareListModel::RawValueRole).toString());
+                QVERIFY2(view->columnWidth(column) >= table->sizeHintForColumn(column),
+                         qPrintable(QString("column %1: %2 < %3")
+                                        .arg(column)
+                                        .arg(view->columnWidth(column))
+                                        .arg(table->sizeHintForColumn(column))));
+            }
+            // The short columns keep what their texts and the button need.
+            for (int column : {HardwareListModel::Machine, HardwareListModel::Memory})
+                QVERIFY(view->columnWidth(column) >= table->sizeHintForColumn(column));
+            QVERIFY(view->columnWidth(HardwareListModel::Rank) >= HardwareLineDelegate::kButtonWidth);
+            QCOMPARE(view->horizontalScrollBar()->maximum(), 0);
+        }
+        LNetWork::instance()->closeDbLinks();
+        LNetWork::instance()->closeExtLinks();
     }
 
     void pageAgainstThePeer()

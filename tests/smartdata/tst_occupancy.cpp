@@ -1,4 +1,4 @@
-#include "HttpFake.h"
+#include "testpeer/WebPeer.h"
 
 #include "common/Loopback.h"
 #include "common/Waits.h"
@@ -93,8 +93,9 @@ private slots:
         m_dir.reset(new QTemporaryDir);
         QVERIFY(QDir(m_dir->path()).mkpath("config"));
         platform::setExecutableDirOverride(m_dir->path());
-        m_fake.reset(new HttpFake(kWebHost));
-        QVERIFY(m_fake->listen());
+        m_fake.reset(new testpeer::WebPeer(kWebHost));
+        QString error;
+        QVERIFY2(m_fake->start(&error), qPrintable(error));
         QVERIFY(WriteConfigString(ConfigKey::WebServer, m_fake->host()));
         g_maxOnline = 61;
         m_userId = QString();
@@ -127,7 +128,7 @@ private slots:
         OccupancyAnalyse w;
         emit ClientDataThObj::instance()->client_online_num_flush(5);
         QTRY_COMPARE_WITH_TIMEOUT(m_fake->requestCount(), 1, kLoadedWaitMs);
-        const HttpRequest request = m_fake->requests().first();
+        const testpeer::WebRequest request = m_fake->requests().first();
         QCOMPARE(request.method, QByteArray("POST"));
         QCOMPARE(request.path, QByteArray("/netbar?"));
         QCOMPARE(request.contentType, QByteArray("application/x-www-form-urlencoded"));
@@ -138,7 +139,7 @@ private slots:
 
     void historyDrawn()
     {
-        HttpFake::Answer answer;
+        testpeer::WebAnswer answer;
         answer.body = history({"2021-11-01", "2021-11-15", "2021-11-30", "2021-12-01", "2021-13-01"},
                               {5, 120, 7, 9, 3});
         m_fake->setAnswer("/netbar", answer);
@@ -174,7 +175,7 @@ private slots:
     // a history equal to the one drawn is not drawn again.
     void unchangedRepliesCostNothing()
     {
-        HttpFake::Answer answer;
+        testpeer::WebAnswer answer;
         answer.body = history({"2021-11-20", "2021-11-21"}, {30, 40});
         m_fake->setAnswer("/netbar", answer);
         OccupancyAnalyse w;
@@ -205,7 +206,7 @@ private slots:
     void datesFollowTheDay()
     {
         // After midnight the axis moves on with the next draw.
-        HttpFake::Answer answer;
+        testpeer::WebAnswer answer;
         answer.body = history({"2021-12-01"}, {4});
         m_fake->setAnswer("/netbar", answer);
         OccupancyAnalyse w;
@@ -228,7 +229,7 @@ private slots:
     void emptyAndBadReplies()
     {
         QFETCH(QByteArray, body);
-        HttpFake::Answer answer;
+        testpeer::WebAnswer answer;
         answer.body = body;
         m_fake->setAnswer("/netbar", answer);
         OccupancyAnalyse w;
@@ -251,7 +252,7 @@ private slots:
     {
         QFETCH(int, status);
         QFETCH(bool, close);
-        HttpFake::Answer good;
+        testpeer::WebAnswer good;
         good.body = history({"2021-11-20", "2021-11-21"}, {30, 40});
         m_fake->setAnswer("/netbar", good);
         OccupancyAnalyse w;
@@ -262,9 +263,10 @@ private slots:
         // The first maximum is in before the management service fails.
         QTRY_COMPARE_WITH_TIMEOUT(maxima.count(), 1, 10000);
 
-        HttpFake::Answer bad;
+        testpeer::WebAnswer bad;
         bad.status = status;
-        bad.close = close;
+        if (close)
+            bad.mode = testpeer::WebAnswer::Mode::CloseAfterRequest;
         m_fake->setAnswer("/netbar", bad);
         g_maxOnline = -1; // the management service fails too
         emit ClientDataThObj::instance()->client_online_num_flush(3);
@@ -282,8 +284,8 @@ private slots:
 
     void hangingServiceDoesNotPileUp()
     {
-        HttpFake::Answer hold;
-        hold.hold = true;
+        testpeer::WebAnswer hold;
+        hold.mode = testpeer::WebAnswer::Mode::Hold;
         m_fake->setAnswer("/netbar", hold);
         OccupancyAnalyse w;
         w.historyPost()->setTimeout(1500);
@@ -334,7 +336,7 @@ private slots:
         QFETCH(int, point);
         QFETCH(QString, side);
         // Days skipped: list positions and days differ.
-        HttpFake::Answer answer;
+        testpeer::WebAnswer answer;
         answer.body = history({"2021-11-03", "2021-11-04", "2021-11-15", "2021-11-30"}, {5, 6, 7, 8});
         m_fake->setAnswer("/netbar", answer);
         OccupancyAnalyse w;
@@ -372,7 +374,7 @@ private slots:
 
     void enteringFarFromEveryPointMarksNothing()
     {
-        HttpFake::Answer answer;
+        testpeer::WebAnswer answer;
         answer.body = history({"2021-11-03", "2021-11-04"}, {5, 6}); // days 2 and 3
         m_fake->setAnswer("/netbar", answer);
         OccupancyAnalyse w;
@@ -391,7 +393,7 @@ private slots:
 
 private:
     std::unique_ptr<QTemporaryDir> m_dir;
-    std::unique_ptr<HttpFake> m_fake;
+    std::unique_ptr<testpeer::WebPeer> m_fake;
     QString m_userId;
 };
 
