@@ -66,36 +66,22 @@ QByteArray murmur3x64(const QByteArray &data, quint32 seed)
     const uchar *tail = bytes + blocks * 16;
     quint64 k1 = 0;
     quint64 k2 = 0;
-    switch (length & 15) {
-    case 15: k2 ^= quint64(tail[14]) << 48; Q_FALLTHROUGH();
-    case 14: k2 ^= quint64(tail[13]) << 40; Q_FALLTHROUGH();
-    case 13: k2 ^= quint64(tail[12]) << 32; Q_FALLTHROUGH();
-    case 12: k2 ^= quint64(tail[11]) << 24; Q_FALLTHROUGH();
-    case 11: k2 ^= quint64(tail[10]) << 16; Q_FALLTHROUGH();
-    case 10: k2 ^= quint64(tail[9]) << 8; Q_FALLTHROUGH();
-    case 9:
-        k2 ^= quint64(tail[8]);
+    const std::size_t rest = length & 15;
+    for (std::size_t i = rest; i > 8; --i)
+        k2 ^= quint64(tail[i - 1]) << (8 * (i - 9));
+    if (rest > 8) {
         k2 *= kC2;
         k2 = rotl(k2, 33);
         k2 *= kC1;
         h2 ^= k2;
-        Q_FALLTHROUGH();
-    case 8: k1 ^= quint64(tail[7]) << 56; Q_FALLTHROUGH();
-    case 7: k1 ^= quint64(tail[6]) << 48; Q_FALLTHROUGH();
-    case 6: k1 ^= quint64(tail[5]) << 40; Q_FALLTHROUGH();
-    case 5: k1 ^= quint64(tail[4]) << 32; Q_FALLTHROUGH();
-    case 4: k1 ^= quint64(tail[3]) << 24; Q_FALLTHROUGH();
-    case 3: k1 ^= quint64(tail[2]) << 16; Q_FALLTHROUGH();
-    case 2: k1 ^= quint64(tail[1]) << 8; Q_FALLTHROUGH();
-    case 1:
-        k1 ^= quint64(tail[0]);
+    }
+    for (std::size_t i = qMin<std::size_t>(rest, 8); i > 0; --i)
+        k1 ^= quint64(tail[i - 1]) << (8 * (i - 1));
+    if (rest > 0) {
         k1 *= kC1;
         k1 = rotl(k1, 31);
         k1 *= kC2;
         h1 ^= k1;
-        break;
-    default:
-        break;
     }
     h1 ^= length;
     h2 ^= length;
