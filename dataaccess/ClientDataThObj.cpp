@@ -30,6 +30,7 @@ void ClientDataThObj::resetForTest()
     setStopEvent(nullptr);
     std::lock_guard<std::mutex> lock(m_clientsLock);
     m_clients.clear();
+    m_listDigests.clear();
     m_lastGoodPass = QDateTime();
 }
 
@@ -68,12 +69,18 @@ bool ClientDataThObj::doWork(int *, int *, QString *resultText)
 
     QString ignored;
     ClientMap table;
-    const int result = QueryClientList(table, resultText ? *resultText : ignored, stop);
+    ReplyPass pass(m_listDigests);
+    const int result = QueryClientList(table, resultText ? *resultText : ignored, stop, pass);
     // A list that was not read whole is no fact: the last good one stays, with its time.
     const bool good = result == 0;
     if (good) {
         std::lock_guard<std::mutex> lock(m_clientsLock);
-        m_clients = table;
+        // The same replies as the last good pass: its table stays, shared with its readers.
+        if (pass.repeated())
+            table = m_clients;
+        else
+            m_clients = table;
+        m_listDigests = pass.digests();
         m_lastGoodPass = QDateTime::currentDateTimeUtc();
     }
 

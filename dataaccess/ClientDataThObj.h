@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ClientRecord.h"
+#include "ReplyPass.h"
 
 #include "connection/LThObj.h"
 #include "platform/Event.h"
@@ -59,6 +60,8 @@ private:
     ClientDataThObj();
 
     ClientMap m_clients;
+    // The replies m_clients was read from (the worker's thread only).
+    ReplyDigests m_listDigests;
     QDateTime m_lastGoodPass;
     mutable std::mutex m_clientsLock;
     platform::Event m_ownStopEvent;

@@ -40,15 +40,18 @@ QByteArray ClientInfoStore::execSql(const SqlStatement &statement)
                          NetworkAccessManager::kDbtPort);
 }
 
-bool ClientInfoStore::clientCount(quint32 &count)
+bool ClientInfoStore::clientCount(quint32 &count, ReplyPass &pass)
 {
-    return sqlframe::ReadLastCellCount(execSql(kCount), count) == kOk;
+    const QByteArray reply = execSql(kCount);
+    pass.note(reply);
+    return sqlframe::ReadLastCellCount(reply, count) == kOk;
 }
 
-int ClientInfoStore::loadClientPage(int limit, int offset, ClientInfoMap &table)
+int ClientInfoStore::loadClientPage(int limit, int offset, ClientInfoMap &table, ReplyPass &pass)
 {
-    return ReadPage(execSql(PageStatement(limit, offset)), [&](ClientInfoPtr client) {
-        table.insert(client->MACHINE, std::move(client));
+    return pass.read(execSql(PageStatement(limit, offset)), nullptr, [&](const QByteArray &reply) {
+        return ReadPage(reply,
+                        [&](ClientInfoPtr client) { table.insert(client->MACHINE, std::move(client)); });
     });
 }
 
@@ -57,22 +60,27 @@ bool ClientInfoStore::loadClients(platform::Event *stop)
     return sqlframe::GuardedOr(
         "ClientInfoStore::loadClients",
         [this, stop] {
+            ReplyPass pass(m_clients.read([](const Table &last) { return last.digests; }));
             quint32 count = 0;
-            if (!clientCount(count))
+            if (!clientCount(count, pass))
                 return false;
             ClientInfoMap table;
             // count / 100 + 1 pages: a count that is a multiple of 100 ends with an empty page.
             // A page that fails fails the load: a table missing its machines is
             // no better than the last whole one, which stays.
             const auto readPage = [&](quint32 page) {
-                return loadClientPage(int(sqlframe::kPageRows), int(page * sqlframe::kPageRows), table) == kOk
-                           ? kOk
-                           : sqlframe::kNoReply;
+                return loadClientPage(int(sqlframe::kPageRows), int(page * sqlframe::kPageRows), table, pass)
+                        == kOk
+                    ? kOk
+                    : sqlframe::kNoReply;
             };
             if (sqlframe::PagedReadToEmptyPage(count, readPage, "ClientInfoStore::loadClients", stop) < 0
                 || (stop && stop->isSet()))
                 return false;
-            m_clients.set(std::move(table));
+            pass.finish();
+            // The same replies as the last load: its table stays, shared with its readers.
+            if (!pass.repeated())
+                m_clients.set({std::move(table), pass.digests()});
             return true;
         },
         false);
@@ -94,12 +102,13 @@ bool ClientInfoStore::loadOptions()
 
 ClientInfoMap ClientInfoStore::clients() const
 {
-    return m_clients.get();
+    return m_clients.read([](const Table &table) { return table.clients; });
 }
 
 void ClientInfoStore::findClient(const QString &machine, CLIENT_INFO &out, bool &found) const
 {
-    const ClientInfoPtr client = m_clients.read([&](const ClientInfoMap &clients) { return clients.value(machine); });
+    const ClientInfoPtr client =
+        m_clients.read([&](const Table &table) { return table.clients.value(machine); });
     found = client != nullptr;
     out = found ? *client : CLIENT_INFO();
 }

@@ -5,6 +5,7 @@
 
 #include "ClientInfo.h"
 #include "DbServiceRecords.h"
+#include "ReplyPass.h"
 
 #include <QByteArray>
 #include <QString>
@@ -54,14 +55,21 @@ public:
 private:
     ClientInfoStore() = default;
 
-    bool clientCount(quint32 &count);
+    // A table with the replies it was read from.
+    struct Table
+    {
+        ClientInfoMap clients;
+        ReplyDigests digests;
+    };
+
+    bool clientCount(quint32 &count, ReplyPass &pass);
     // Adds one page's rows to table.
-    int loadClientPage(int limit, int offset, ClientInfoMap &table);
+    int loadClientPage(int limit, int offset, ClientInfoMap &table, ReplyPass &pass);
     QByteArray execSql(const SqlStatement &statement);
     std::shared_ptr<NetworkAccessManager> requestObject() const;
 
     RequestObjectSlot m_nam;
 
-    GuardedValue<ClientInfoMap> m_clients;
+    GuardedValue<Table> m_clients;
     GuardedValue<OptionMap> m_options;
 };

@@ -3,6 +3,7 @@
 #include "HardwareQueries.h"
 #include "ServiceSenders.h"
 #include "SqlQueryFrame.h"
+#include "TextPool.h"
 
 using namespace sqlframe;
 
@@ -46,16 +47,16 @@ int ReadHardwarePage(const QByteArray &reply, PcHardwareMap &hardware, QString &
         PcHardwareRecord hw;
         NetcardRecord card;
         hw.MACHINE = row.readText();
-        hw.os = row.readText();
+        hw.os = textpool::shared(row.readText());
         hw.osbit = row.readU32();
-        hw.cpu = row.readText();
-        hw.mainboard = row.readText();
+        hw.cpu = textpool::shared(row.readText());
+        hw.mainboard = textpool::shared(row.readText());
         hw.memory = MemoryValue(row.readText());
-        hw.disk = row.readText();
-        hw.video = row.readText();
-        card.netcard = row.readText();
+        hw.disk = textpool::shared(row.readText());
+        hw.video = textpool::shared(row.readText());
+        card.netcard = textpool::shared(row.readText());
         card.netspeed = row.readU32();
-        hw.camera = row.readText();
+        hw.camera = textpool::shared(row.readText());
         hw.updatetime = row.readU32();
         hw.netcards.append(card);
         hardware.insert(hw.MACHINE, hw);
@@ -70,44 +71,78 @@ namespace {
 
 // QueryClientHardware without its guard: a broken reply throws on, so that the
 // client list, which reads the hardware as part of its own read, ends with it.
-int ReadClientHardware(PcHardwareMap &hardware, QString &errorText, platform::Event *stop)
+int ReadClientHardware(PcHardwareMap &hardware, QString &errorText, platform::Event *stop, ReplyPass &pass)
 {
     int count = 0;
-    const int counted = ReadCount(SendServiceSql(hardwarequeries::kInfoCount), count, &errorText);
+    const QByteArray countReply = SendServiceSql(hardwarequeries::kInfoCount);
+    pass.note(countReply);
+    const int counted = ReadCount(countReply, count, &errorText);
     if (counted != kOk)
         return counted;
     return PagedRead(
         count,
         [&](quint32 page) {
-            return ReadHardwarePage(SendServiceSql(hardwarequeries::InfoPageStatement(page)), hardware, errorText);
+            return pass.read(
+                SendServiceSql(hardwarequeries::InfoPageStatement(page)), &errorText,
+                [&](const QByteArray &reply) { return ReadHardwarePage(reply, hardware, errorText); });
         },
         "QueryClientHardware", stop);
+}
+
+// QueryClientList without its guard and the end of its pass.
+int ReadClientList(ClientMap &clients, PcHardwareMap &hardware, QString &errorText, platform::Event *stop,
+                   ReplyPass &pass)
+{
+    int count = 0;
+    const QByteArray countReply = SendServiceSql(kClientCount);
+    pass.note(countReply);
+    const int counted = ReadCount(countReply, count, nullptr);
+    if (counted != kOk)
+        return counted == kNoReply ? kNoReply : kOk;
+    if (count == 0)
+        return kOk;
+    // Its result is not used, but a broken reply in it ends the list.
+    ReadClientHardware(hardware, errorText, stop, pass);
+    return PagedRead(
+        count,
+        [&](quint32 page) {
+            return pass.read(
+                SendServiceSql(ClientPageStatement(page)), &errorText, [&](const QByteArray &reply) {
+                    return Guarded("QueryClientPage",
+                                   [&] { return ReadClientPage(reply, clients, hardware, errorText); });
+                });
+        },
+        "QueryClientList", stop);
 }
 
 } // namespace
 
 int QueryClientList(ClientMap &clients, QString &errorText, platform::Event *stop)
 {
+    ReplyPass pass;
+    return QueryClientList(clients, errorText, stop, pass);
+}
+
+int QueryClientList(ClientMap &clients, QString &errorText, platform::Event *stop, ReplyPass &pass)
+{
     clients.clear();
+    // Outlives the read: the client pages held back are read at its end.
+    PcHardwareMap hardware;
     return Guarded("QueryClientList", [&] {
-        int count = 0;
-        const int counted = ReadCount(SendServiceSql(kClientCount), count, nullptr);
-        if (counted != kOk)
-            return counted == kNoReply ? kNoReply : kOk;
-        if (count == 0)
-            return kOk;
-        // Its result is not used, but a broken reply in it ends the list.
-        PcHardwareMap hardware;
-        ReadClientHardware(hardware, errorText, stop);
-        return PagedRead(
-            count, [&](quint32 page) { return QueryClientPage(clients, hardware, page, errorText); },
-            "QueryClientList", stop);
+        const int result = ReadClientList(clients, hardware, errorText, stop, pass);
+        pass.finish();
+        return result;
     });
 }
 
 int QueryClientHardware(PcHardwareMap &hardware, QString &errorText, platform::Event *stop)
 {
-    return Guarded("QueryClientHardware", [&] { return ReadClientHardware(hardware, errorText, stop); });
+    return Guarded("QueryClientHardware", [&] {
+        ReplyPass pass;
+        const int result = ReadClientHardware(hardware, errorText, stop, pass);
+        pass.finish();
+        return result;
+    });
 }
 
 int QueryClientPage(ClientMap &clients, const PcHardwareMap &hardware, quint32 page, QString &errorText)

@@ -6,6 +6,7 @@
 
 #include "ClientRecord.h"
 #include "PcHardwareRecord.h"
+#include "ReplyPass.h"
 #include "SqlStatement.h"
 
 #include <QByteArray>
@@ -17,6 +18,9 @@ class Event;
 
 // stop, when given and set, ends the paged reads between two pages.
 int QueryClientList(ClientMap &clients, QString &errorText, platform::Event *stop = nullptr);
+// The same held against the caller's last good read (see ReplyPass): when
+// pass.finish() was true, no row was read and clients is empty.
+int QueryClientList(ClientMap &clients, QString &errorText, platform::Event *stop, ReplyPass &pass);
 int QueryClientHardware(PcHardwareMap &hardware, QString &errorText, platform::Event *stop = nullptr);
 int QueryClientPage(ClientMap &clients, const PcHardwareMap &hardware, quint32 page, QString &errorText);
 int QueryClientHardwarePage(PcHardwareMap &hardware, quint32 page, QString &errorText);

@@ -145,8 +145,9 @@ bool DbServiceManager::refreshOnlineMachines(platform::Event *stopEvent)
     ServerList servers;
     if (nam)
         nam->getServerList(servers);
-    const QMap<QString, OnlineMap> previous = m_onlineByServer.get();
-    QMap<QString, OnlineMap> byServer;
+    const std::map<QString, OnlineAnswer> previous = m_onlineByServer.get();
+    std::map<QString, OnlineAnswer> byServer;
+    bool changed = false;
     const QByteArray request = BuildBareRequest(kOnlineCommand);
     const bool read = GuardedOr(
         "DbServiceManager::refreshOnlineMachines",
@@ -154,24 +155,37 @@ bool DbServiceManager::refreshOnlineMachines(platform::Event *stopEvent)
             for (const auto &server : servers) {
                 if (stopEvent == nullptr || stopEvent->wait(0))
                     break;
+                const QByteArray reply = PooledRequest(*nam, server.first, ServiceId::VService, request,
+                                                       NetworkAccessManager::kExterntPort);
+                const QByteArray digest = replyDigest(reply);
+                const auto last = previous.find(server.first);
+                if (last != previous.end() && !digest.isEmpty() && last->second.digest == digest) {
+                    byServer[server.first] = last->second; // the same answer as last time
+                    continue;
+                }
                 OnlineMap one;
-                if (ReadOnlineMachines(PooledRequest(*nam, server.first, ServiceId::VService, request,
-                                                     NetworkAccessManager::kExterntPort),
-                                       one))
-                    byServer.insert(server.first, one);
-                else if (previous.contains(server.first))
-                    byServer.insert(server.first, previous.value(server.first)); // not asked: as last known
+                if (ReadOnlineMachines(reply, one)) {
+                    byServer[server.first] = {digest, one};
+                    changed = true;
+                } else if (last != previous.end()) {
+                    byServer[server.first] = last->second; // not asked: as last known
+                }
             }
             return true;
         },
         false);
     if (!read)
         return false;
+    // Every server answered as last time: the table stands as it is.
+    if (!changed && sameServers(byServer, previous))
+        return true;
     // In the list's order: a machine two servers list takes the later one's entry.
     OnlineMap table;
     for (const auto &server : servers) {
-        const OnlineMap one = byServer.value(server.first);
-        for (auto it = one.constBegin(); it != one.constEnd(); ++it)
+        const auto one = byServer.find(server.first);
+        if (one == byServer.end())
+            continue;
+        for (auto it = one->second.table.constBegin(); it != one->second.table.constEnd(); ++it)
             table.insert(it.key(), it.value());
     }
     m_onlineByServer.set(std::move(byServer));

@@ -4,6 +4,7 @@
 #include "RequestObjectSlot.h"
 
 #include "DbServiceRecords.h"
+#include "ReplyPass.h"
 
 #include <QByteArray>
 #include <QList>
@@ -78,7 +79,8 @@ private:
     GuardedValue<OnlineMap> m_online;
     // Each server's last answer: a server that cannot be asked keeps its machines'
     // last known state rather than turning them offline.
-    GuardedValue<QMap<QString, OnlineMap>> m_onlineByServer;
+    using OnlineAnswer = ServerAnswer<OnlineMap>;
+    GuardedValue<std::map<QString, OnlineAnswer>> m_onlineByServer;
     GuardedValue<QVector<ServerAddressRecord>> m_addresses;
     GuardedValue<OptionMap> m_options;
 };

@@ -2,6 +2,7 @@
 
 #include "MessageReply.h"
 #include "SqlQueryFrame.h"
+#include "TextPool.h"
 
 #include "connection/PacketReader.h"
 #include "platform/IPv4.h"
@@ -61,16 +62,16 @@ int ReadHardwarePage(const QByteArray &reply, PcHdInfoMap &hardware)
     return ReadRows(reply, nullptr, [&](SqlReply &row) {
         auto hw = std::make_shared<tPcHdInfo>();
         hw->machine = row.readText();
-        hw->os = row.readText();
+        hw->os = textpool::shared(row.readText());
         hw->osbit = row.readU32();
-        hw->cpu = row.readText();
-        hw->mainboard = row.readText();
-        hw->memory = row.readText();
-        hw->disk = row.readText();
-        hw->video = row.readText();
-        hw->netcard = row.readText();
+        hw->cpu = textpool::shared(row.readText());
+        hw->mainboard = textpool::shared(row.readText());
+        hw->memory = textpool::shared(row.readText());
+        hw->disk = textpool::shared(row.readText());
+        hw->video = textpool::shared(row.readText());
+        hw->netcard = textpool::shared(row.readText());
         hw->netspeed = row.readU32();
-        hw->camera = row.readText();
+        hw->camera = textpool::shared(row.readText());
         hw->updatetime = row.readU32();
         hardware.insert(hw->machine, hw);
     });

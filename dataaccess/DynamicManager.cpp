@@ -90,8 +90,9 @@ bool DynamicManager::refreshClientStatistics(platform::Event *stopEvent)
     ServerList servers;
     if (nam)
         nam->getServerList(servers);
-    const std::map<QString, StatisticsMap> previous = m_statisticsByServer.get();
-    std::map<QString, StatisticsMap> byServer;
+    const std::map<QString, StatisticsAnswer> previous = m_statisticsByServer.get();
+    std::map<QString, StatisticsAnswer> byServer;
+    bool changed = false;
     const QByteArray request = BuildBareRequest(kStatisticsCommand);
     const bool read = sqlframe::GuardedOr(
         "DynamicManager::refreshClientStatistics",
@@ -99,13 +100,20 @@ bool DynamicManager::refreshClientStatistics(platform::Event *stopEvent)
             for (const auto &server : servers) {
                 if (stopEvent == nullptr || stopEvent->wait(0))
                     break;
+                const QByteArray reply =
+                    PooledRequest(*nam, server.first, ServiceId::VDiskless, request, kExtern);
+                const QByteArray digest = replyDigest(reply);
+                const auto last = previous.find(server.first);
+                if (last != previous.end() && !digest.isEmpty() && last->second.digest == digest) {
+                    byServer[server.first] = last->second; // the same answer as last time
+                    continue;
+                }
                 StatisticsMap one;
-                if (ReadStatistics(PooledRequest(*nam, server.first, ServiceId::VDiskless, request, kExtern), one)) {
-                    byServer[server.first] = std::move(one);
-                } else {
-                    const auto last = previous.find(server.first);
-                    if (last != previous.end())
-                        byServer[server.first] = last->second; // not asked: as last known
+                if (ReadStatistics(reply, one)) {
+                    byServer[server.first] = {digest, std::make_shared<const StatisticsMap>(std::move(one))};
+                    changed = true;
+                } else if (last != previous.end()) {
+                    byServer[server.first] = last->second; // not asked: as last known
                 }
             }
             return true;
@@ -113,13 +121,16 @@ bool DynamicManager::refreshClientStatistics(platform::Event *stopEvent)
         false);
     if (!read)
         return false;
+    // Every server answered as last time: the table stands as it is.
+    if (!changed && sameServers(byServer, previous))
+        return true;
     // In the list's order: an address two servers report takes the later one's entry.
     StatisticsMap table;
     for (const auto &server : servers) {
         const auto one = byServer.find(server.first);
         if (one == byServer.end())
             continue;
-        for (const auto &entry : one->second)
+        for (const auto &entry : *one->second.table)
             table[entry.first] = entry.second;
     }
     m_statisticsByServer.set(std::move(byServer));

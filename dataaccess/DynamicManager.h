@@ -5,6 +5,7 @@
 
 #include "ClientStatistics.h"
 #include "MirrorRecord.h"
+#include "ReplyPass.h"
 
 #include <QObject>
 #include <QString>
@@ -64,6 +65,7 @@ private:
     GuardedValue<StatisticsMap> m_statistics;
     // Each server's last answer: a server that cannot be asked keeps its clients'
     // last known statistics rather than turning them offline.
-    GuardedValue<std::map<QString, StatisticsMap>> m_statisticsByServer;
+    using StatisticsAnswer = ServerAnswer<std::shared_ptr<const StatisticsMap>>;
+    GuardedValue<std::map<QString, StatisticsAnswer>> m_statisticsByServer;
     GuardedValue<MirrorMap> m_mirrors;
 };

@@ -2,6 +2,7 @@
 
 #include "ServiceSenders.h"
 #include "SqlQueryFrame.h"
+#include "TextPool.h"
 
 using namespace sqlframe;
 
@@ -47,16 +48,16 @@ int ReadInfoPage(const QByteArray &reply, HardwareMap &records, QString &errorTe
     return ReadRows(reply, &errorText, [&](SqlReply &row) {
         HardwareRecord r;
         r.MACHINE = row.readText();
-        r.os = row.readText();
+        r.os = textpool::shared(row.readText());
         r.osbit = row.readU32();
-        r.cpu = row.readText();
-        r.mainboard = row.readText();
-        r.memory = row.readText();
-        r.disk = row.readText();
-        r.video = row.readText();
-        r.netcard = row.readText();
+        r.cpu = textpool::shared(row.readText());
+        r.mainboard = textpool::shared(row.readText());
+        r.memory = textpool::shared(row.readText());
+        r.disk = textpool::shared(row.readText());
+        r.video = textpool::shared(row.readText());
+        r.netcard = textpool::shared(row.readText());
         r.netspeed = row.readU32();
-        r.camera = row.readText();
+        r.camera = textpool::shared(row.readText());
         r.updatetime = row.readU32();
         records.insert(r.MACHINE, r);
     });
@@ -78,7 +79,7 @@ int ReadChangePage(const QByteArray &reply, HardwareMap &records, QString &error
         const QString machine = row.readText();
         QString texts[7];
         for (QString &t : texts)
-            t = row.readText();
+            t = textpool::shared(row.readText());
         const quint32 modifytime = row.readU32();
         const auto found = records.find(machine);
         if (found == records.end())

@@ -71,6 +71,21 @@ void HardwareList::init()
     ui->table->installEventFilter(this);
 }
 
+void HardwareList::takeRecords()
+{
+    // Thousands of machines every 15 seconds cost the GUI thread; nobody sees a hidden list.
+    m_recordsWaiting = !isVisible();
+    if (!m_recordsWaiting)
+        copyFromWorker();
+}
+
+void HardwareList::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (m_recordsWaiting)
+        takeRecords();
+}
+
 void HardwareList::copyFromWorker()
 {
     const HardwareMap records = m_worker->records();
@@ -94,7 +109,7 @@ void HardwareList::_reloadSection()
 
 void HardwareList::_reloaded(int erroCode)
 {
-    copyFromWorker();
+    takeRecords();
     m_wait->hide();
     m_worker->start();
     emit _thFinished(erroCode);
@@ -102,7 +117,7 @@ void HardwareList::_reloaded(int erroCode)
 
 void HardwareList::_flushSection()
 {
-    copyFromWorker();
+    takeRecords();
     m_worker->start();
 }
 

@@ -56,9 +56,12 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
     void wheelEvent(QWheelEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
+    void showEvent(QShowEvent *event) override;
 
 private:
     void init();
+    // The worker's records into the table now, or when the list is next shown.
+    void takeRecords();
     void copyFromWorker();
     void fitColumns();
 
@@ -68,4 +71,5 @@ private:
     PageWait *m_wait = nullptr;
     HardwareListThObj *m_worker = nullptr;
     QVector<QString> m_machines;
+    bool m_recordsWaiting = false;
 };

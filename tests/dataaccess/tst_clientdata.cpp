@@ -90,6 +90,8 @@ private slots:
     void failedPassKeepsLastGoodData();
     void serverNotAskedKeepsItsMachines_data();
     void serverNotAskedKeepsItsMachines();
+    void unchangedPassKeepsTheTables_data();
+    void unchangedPassKeepsTheTables();
 
 private:
     void seedCafe();
@@ -380,6 +382,105 @@ void TestClientData::serverNotAskedKeepsItsMachines()
     QTRY_VERIFY_WITH_TIMEOUT(DbServiceManager::instance()->refreshOnlineMachines(&never)
                                  && GetClientState(pc04) == ClientOffline48h,
                              kLoadedWaitMs);
+}
+
+namespace {
+
+// What the worker's passes publish, as its readers take it.
+struct Published
+{
+    ClientMap clients = ClientDataThObj::instance()->clientsCopy();
+    ClientInfoMap diskless = ClientInfoStore::instance()->clients();
+    OnlineMap online = DbServiceManager::instance()->onlineMachines();
+    StatisticsPtr statistics;
+
+    Published() { DynamicManager::instance()->clientStatistics(clientIp(1), statistics); }
+    // Per table: still the very data of `before` (nothing rebuilt).
+    QList<bool> sharedWith(const Published &before) const
+    {
+        return {clients.isSharedWith(before.clients), diskless.isSharedWith(before.diskless),
+                online.isSharedWith(before.online), statistics == before.statistics};
+    }
+};
+
+} // namespace
+
+void TestClientData::unchangedPassKeepsTheTables_data()
+{
+    QTest::addColumn<int>("changed"); // the table that changes, -1 for none
+    QTest::newRow("nothing changes") << -1;
+    QTest::newRow("the client list") << 0;
+    QTest::newRow("the diskless clients") << 1;
+    QTest::newRow("the online machines") << 2;
+    QTest::newRow("the statistics") << 3;
+}
+
+// A pass whose replies repeat the last good one's keeps the tables it built,
+// shared with their readers; a change republishes the table it touches, and
+// only that one.
+void TestClientData::unchangedPassKeepsTheTables()
+{
+    QFETCH(int, changed);
+    SignalLog log(worker());
+    worker()->start();
+    QTRY_VERIFY_WITH_TIMEOUT(log.count(QStringLiteral("online")) >= 1, kLoadedWaitMs);
+    // A pass begun after the first one ended has seen the same replies.
+    QTRY_VERIFY_WITH_TIMEOUT(log.count(QStringLiteral("online")) >= 3, kLoadedWaitMs);
+    const Published before;
+    QVERIFY(before.statistics);
+    QCOMPARE(before.clients.size(), 8);
+    int seen = log.count(QStringLiteral("online"));
+    QTRY_VERIFY_WITH_TIMEOUT(log.count(QStringLiteral("online")) >= seen + 2, kLoadedWaitMs);
+    COMPARE_LISTS(Published().sharedWith(before), (QList<bool>{true, true, true, true}));
+
+    QString error;
+    LiveConnection one;
+    one.clientip = clientIp(1);
+    one.sendspeed = 77;
+    switch (changed) {
+    case 0:
+        QVERIFY(m_cafe.console().exec(
+            Service::Management, QStringLiteral("update tClient set offlinetime = 5 where MACHINE = 'PC02'"),
+            &error));
+        break;
+    case 1:
+        QVERIFY(
+            testpeer::cafe::addDisklessClient(m_cafe.console(), QStringLiteral("PC09"), clientIp(9), &error));
+        break;
+    case 2:
+        testpeer::cafe::serveOnlineMachines(m_cafe.peer(0), {{QStringLiteral("PC05"), 1, 10}});
+        break;
+    case 3:
+        testpeer::cafe::serveStatistics(m_cafe.peer(0), 100, {one});
+        break;
+    default:
+        break;
+    }
+    seen = log.count(QStringLiteral("online"));
+    // Two passes: the second began after the change.
+    QTRY_VERIFY_WITH_TIMEOUT(log.count(QStringLiteral("online")) >= seen + 2, kLoadedWaitMs);
+    worker()->pause();
+    const Published after;
+    QList<bool> shared = {true, true, true, true};
+    if (changed >= 0)
+        shared[changed] = false;
+    COMPARE_LISTS(after.sharedWith(before), shared);
+    switch (changed) {
+    case 0:
+        QCOMPARE(after.clients.value(QStringLiteral("PC02")).offlinetime, 5u);
+        break;
+    case 1:
+        QVERIFY(after.diskless.contains(QStringLiteral("PC09")));
+        break;
+    case 2:
+        QVERIFY(after.online.contains(QStringLiteral("PC05")));
+        break;
+    case 3:
+        QCOMPARE(after.statistics->sendspeed, 77u);
+        break;
+    default:
+        break;
+    }
 }
 
 QTEST_GUILESS_MAIN(TestClientData)

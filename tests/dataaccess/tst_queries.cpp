@@ -10,6 +10,7 @@
 #include "HardwareQueries.h"
 #include "ReplyProblemLog.h"
 #include "ServerQueries.h"
+#include "TextPool.h"
 
 #include "connection/CLogger.h"
 #include "connection/CommonUtil.h"
@@ -131,6 +132,9 @@ private slots:
     void clientListPaging();
     void clientListFailures_data();
     void clientListFailures();
+    void heldClientListReadsAsAPlainOne_data();
+    void heldClientListReadsAsAPlainOne();
+    void hardwareTextsAreShared();
     void hardwareFailureLeavesClientsBare();
     void malformedHardwareEndsTheClientList();
     void hardwareListMerge();
@@ -251,12 +255,25 @@ void TestQueries::clientListFailures_data()
     QTest::addColumn<int>("rows");
     QTest::addColumn<QString>("text");
     QTest::addColumn<int>("pagesAsked");
+    QTest::addColumn<bool>("held");
     const QString untouched = QStringLiteral("untouched");
-    QTest::newRow("count error status") << errorFor("count(*) from tClient", "locked") << 0 << 0 << untouched << 0;
-    QTest::newRow("count without reply") << silenceFor("count(*) from tClient") << -1 << 0 << untouched << 0;
-    QTest::newRow("middle page error") << errorFor("tClient limit 100,100", "busy") << 0 << 150 << "busy" << 3;
-    QTest::newRow("last page error") << errorFor("tClient limit 200,100", "busy") << 1 << 200 << "busy" << 3;
-    QTest::newRow("middle page without reply") << silenceFor("tClient limit 100,100") << -1 << 100 << untouched << 2;
+    // Held against a good read, the read keeps its pages' rows back until the fault.
+    for (const bool held : {false, true}) {
+        const auto row = [held](const char *name) {
+            return &QTest::newRow(
+                qPrintable(QLatin1String(name) + (held ? QStringLiteral(", held") : QString())));
+        };
+        *row("count error status") << errorFor("count(*) from tClient", "locked") << 0 << 0 << untouched << 0
+                                   << held;
+        *row("count without reply") << silenceFor("count(*) from tClient") << -1 << 0 << untouched << 0
+                                    << held;
+        *row("middle page error") << errorFor("tClient limit 100,100", "busy") << 0 << 150 << "busy" << 3
+                                  << held;
+        *row("last page error") << errorFor("tClient limit 200,100", "busy") << 1 << 200 << "busy" << 3
+                                << held;
+        *row("middle page without reply")
+            << silenceFor("tClient limit 100,100") << -1 << 100 << untouched << 2 << held;
+    }
 }
 
 void TestQueries::clientListFailures()
@@ -266,18 +283,102 @@ void TestQueries::clientListFailures()
     QFETCH(int, rows);
     QFETCH(QString, text);
     QFETCH(int, pagesAsked);
+    QFETCH(bool, held);
     QString error;
     QVERIFY(testpeer::cafe::addClients(m_cafe.console(), clientRows(250), &error));
+    ReplyPass good{ReplyDigests()};
+    if (held) {
+        ClientMap first;
+        QCOMPARE(QueryClientList(first, error, nullptr, good), 0);
+        m_cafe.console().clearRequests();
+    }
     m_cafe.console().setFaults(Service::Management, testpeer::PortKind::Db, faults);
 
     ClientMap map;
     QString errorText = QStringLiteral("untouched");
-    QCOMPARE(QueryClientList(map, errorText), result);
+    ReplyPass pass = held ? ReplyPass(good.digests()) : ReplyPass();
+    QCOMPARE(QueryClientList(map, errorText, nullptr, pass), result);
+    QVERIFY(!pass.repeated());
     QCOMPARE(errorText, text);
     QCOMPARE(map.size(), rows);
     QCOMPARE(m_cafe.console().requests(sqlContaining(QLatin1String(kClientPage))).size() -
                  (faults.closeAfterRequest && pagesAsked ? 1 : 0),
              pagesAsked);
+}
+
+void TestQueries::heldClientListReadsAsAPlainOne_data()
+{
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<bool>("repeated");
+    QTest::newRow("nothing") << QString() << true;
+    QTest::newRow("a client of the last page")
+        << "update tClient set offlinetime = 7 where MACHINE = 'PC0249'" << false;
+    QTest::newRow("a hardware row") << "update tPcHdInfo set cpu = 'i9' where MACHINE = 'PC0000'" << false;
+    QTest::newRow("a client more") << "insert into tClient (MACHINE, offlinetime) values ('PC9999', 9)"
+                                   << false;
+    QTest::newRow("no client left") << "delete from tClient" << false;
+}
+
+// A read held against the last good one: nothing read when the replies are
+// the same; otherwise the table of a plain read, the rows held back included.
+void TestQueries::heldClientListReadsAsAPlainOne()
+{
+    QFETCH(QString, change);
+    QFETCH(bool, repeated);
+    QString error;
+    QVERIFY(testpeer::cafe::addClients(m_cafe.console(), clientRows(250), &error));
+    QVERIFY(testpeer::cafe::addHardware(m_cafe.console(), hardwareRows(150), &error));
+    ReplyPass first{ReplyDigests()};
+    ClientMap firstMap;
+    QCOMPARE(QueryClientList(firstMap, error, nullptr, first), 0);
+    QVERIFY(!first.repeated());
+    QCOMPARE(firstMap.size(), 250);
+    if (!change.isEmpty())
+        QVERIFY2(m_cafe.console().exec(Service::Management, change, &error), qPrintable(error));
+    m_cafe.console().clearRequests();
+
+    ReplyPass pass(first.digests());
+    ClientMap map;
+    QString text = QStringLiteral("untouched");
+    QCOMPARE(QueryClientList(map, text, nullptr, pass), 0);
+    QCOMPARE(pass.repeated(), repeated);
+    QCOMPARE(text, QStringLiteral("untouched"));
+    const QStringList asked = sent();
+    QCOMPARE(pass.digests().size(), asked.size());
+
+    ClientMap plain;
+    QCOMPARE(QueryClientList(plain, text), 0);
+    COMPARE_LISTS(sent().mid(asked.size()), asked);
+    const auto rows = [](const ClientMap &clients) {
+        QStringList lines;
+        for (const ClientRecord &c : clients)
+            lines << QStringLiteral("%1 %2 %3 %4")
+                         .arg(c.MACHINE)
+                         .arg(c.offlinetime)
+                         .arg(c.hardware.MACHINE, c.hardware.cpu);
+        return lines;
+    };
+    COMPARE_LISTS(rows(repeated ? firstMap : map), rows(plain));
+    if (repeated)
+        QVERIFY(map.isEmpty());
+}
+
+// The machines' equal hardware texts are one string, within a table and
+// across the tables that hold them.
+void TestQueries::hardwareTextsAreShared()
+{
+    QString error;
+    QVERIFY(testpeer::cafe::addClients(m_cafe.console(), clientRows(150), &error));
+    QVERIFY(testpeer::cafe::addHardware(m_cafe.console(), hardwareRows(150), &error));
+    ClientMap clients;
+    QCOMPARE(QueryClientList(clients, error), 0);
+    HardwareMap list;
+    QCOMPARE(QueryHardwareList(list, error), 0);
+    const QString &first = clients.first().hardware.cpu;
+    QVERIFY(!first.isEmpty());
+    QCOMPARE(clients.last().hardware.cpu.constData(), first.constData());
+    QCOMPARE(list.last().cpu.constData(), first.constData());
+    QCOMPARE(list.first().mainboard.constData(), clients.last().hardware.mainboard.constData());
 }
 
 void TestQueries::hardwareFailureLeavesClientsBare()

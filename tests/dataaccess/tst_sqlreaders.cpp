@@ -4,6 +4,7 @@
 #include "ClientQueries.h"
 #include "DiskQueries.h"
 #include "HardwareQueries.h"
+#include "ReplyPass.h"
 #include "ServerQueries.h"
 #include "SqlQueryFrame.h"
 
@@ -84,6 +85,8 @@ class TestSqlReaders : public QObject
     Q_OBJECT
 
 private slots:
+    void replyDigest_data();
+    void replyDigest();
     void countBounds_data();
     void countBounds();
     void errorTextLimit_data();
@@ -465,6 +468,25 @@ void TestSqlReaders::diskOrder()
     for (const DiskRecord &d : diskqueries::DownloadThenGameDisks(disks))
         order.append(d.diskdriver);
     QCOMPARE(order, (QList<quint32>{3, 8, 4, 5}));
+}
+
+void TestSqlReaders::replyDigest_data()
+{
+    QTest::addColumn<QByteArray>("reply");
+    QTest::addColumn<QByteArray>("digest");
+    // MurmurHash3 x64 128 with seed 0, h1 then h2, each little-endian.
+    QTest::newRow("missing") << QByteArray() << QByteArray();
+    QTest::newRow("empty") << QByteArray("") << QByteArray(16, '\0');
+    QTest::newRow("short") << QByteArray("hello") << QByteArray::fromHex("029bbd41b3a7d8cb191dae486a901e5b");
+    QTest::newRow("blocks and a tail") << QByteArray("The quick brown fox jumps over the lazy dog")
+                                       << QByteArray::fromHex("6c1b07bc7bbc4be347939ac4a93c437a");
+}
+
+void TestSqlReaders::replyDigest()
+{
+    QFETCH(QByteArray, reply);
+    QFETCH(QByteArray, digest);
+    QCOMPARE(::replyDigest(reply), digest);
 }
 
 QTEST_GUILESS_MAIN(TestSqlReaders)

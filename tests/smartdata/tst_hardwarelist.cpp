@@ -296,8 +296,12 @@ private slots:
         {
             HardwareList page;
             page.resize(920, 532);
+            // Hidden, the list leaves the worker's records where they are; shown, it takes them at once.
+            QSignalSpy loaded(&page, &HardwareList::_thFinished);
+            QVERIFY(loaded.wait(20000));
+            QCOMPARE(page.model()->rowCount(), 0);
             page.show();
-            QTRY_COMPARE_WITH_TIMEOUT(page.model()->rowCount(), 5, 20000);
+            QCOMPARE(page.model()->rowCount(), 5);
             QCOMPARE(page.model()->index(3, HardwareListModel::Cpu).data(HardwareListModel::RawValueRole).toString(),
                      QString("Intel Core i9-13900K"));
             auto *table = page.findChild<QTableView *>("table");
