@@ -51,39 +51,23 @@ public:
         return -1;
     }
 
-    void setRecords(QVector<Record> next)
-    {
-        next = prepared(std::move(next));
-        if (sameKeysInOrder(next)) {
-            // The usual refresh: the same rows in the same places.
-            updateChanged(next);
-            return;
-        }
-        QHash<Key, int> nextRows;
-        nextRows.reserve(next.size());
-        for (int i = 0; i < next.size(); ++i)
-            nextRows.insert(keyOf(next.at(i)), i);
-        QSet<Key> kept;
-        kept.reserve(m_records.size());
-        for (const Record &record : qAsConst(m_records)) {
-            if (nextRows.contains(keyOf(record)))
-                kept.insert(keyOf(record));
-        }
-        if (kept.isEmpty() && !m_records.isEmpty() && !next.isEmpty()) {
-            if (m_inPlaceWhenAllNew && next.size() == m_records.size())
-                updateChanged(next); // every row differs: one range over the table
-            else
-                resetTo(std::move(next));
-            return;
-        }
-        removeVanished(nextRows);
-        moveSurvivors(nextRows);
-        insertNew(next, kept);
-        updateChanged(next);
-    }
+    void setRecords(QVector<Record> next) { applyPrepared(prepared(std::move(next))); }
 
     // The whole set replaced at once: one model reset.
     void swapRecords(QVector<Record> next) { resetTo(prepared(std::move(next))); }
+
+    // As setRecords and swapRecords for a set built elsewhere (a worker) the way
+    // the model prepares one: without repeated keys and ordered by column and
+    // order (-1: as it came). Only when the model's sort differs by now is the
+    // set sorted again here.
+    void setSortedRecords(QVector<Record> next, int column, Qt::SortOrder order)
+    {
+        applyPrepared(preparedUnlessSorted(std::move(next), column, order));
+    }
+    void swapSortedRecords(QVector<Record> next, int column, Qt::SortOrder order)
+    {
+        resetTo(preparedUnlessSorted(std::move(next), column, order));
+    }
 
     QVariant rowKey(int row) const override
     {
@@ -93,13 +77,25 @@ public:
 
     QVector<int> rowsOfKeys(const QVariantList &keys) const override
     {
-        QHash<Key, int> rows;
-        for (int row = m_records.size() - 1; row >= 0; --row)
-            rows.insert(keyOf(m_records.at(row)), row);
-        QVector<int> out;
-        out.reserve(keys.size());
+        QVector<int> out(keys.size(), -1);
+        int valid = 0;
         for (const QVariant &key : keys)
-            out.append(key.userType() == qMetaTypeId<Key>() ? rows.value(key.value<Key>(), -1) : -1);
+            valid += key.userType() == qMetaTypeId<Key>() ? 1 : 0;
+        if (valid == 0)
+            return out;
+        // A few keys (a view's current and top rows): a scan each costs less
+        // than a table of every row.
+        QHash<Key, int> rows;
+        if (valid > kScannedKeys) {
+            for (int row = m_records.size() - 1; row >= 0; --row)
+                rows.insert(keyOf(m_records.at(row)), row);
+        }
+        for (int i = 0; i < keys.size(); ++i) {
+            if (keys.at(i).userType() != qMetaTypeId<Key>())
+                continue;
+            const Key key = keys.at(i).value<Key>();
+            out[i] = valid > kScannedKeys ? rows.value(key, -1) : rowOf(key);
+        }
         return out;
     }
 
@@ -138,6 +134,52 @@ protected:
     }
 
 private:
+    // Brings in a prepared set (see setRecords).
+    void applyPrepared(QVector<Record> next)
+    {
+        if (m_records.isEmpty() && !next.isEmpty()) {
+            // The first fill: every row is new, one insertion.
+            beginInsertRows(QModelIndex(), 0, next.size() - 1);
+            m_records = std::move(next);
+            endInsertRows();
+            return;
+        }
+        if (sameKeysInOrder(next)) {
+            // The usual refresh: the same rows in the same places.
+            updateChanged(next);
+            return;
+        }
+        QHash<Key, int> nextRows;
+        nextRows.reserve(next.size());
+        for (int i = 0; i < next.size(); ++i)
+            nextRows.insert(keyOf(next.at(i)), i);
+        QSet<Key> kept;
+        kept.reserve(m_records.size());
+        for (const Record &record : qAsConst(m_records)) {
+            if (nextRows.contains(keyOf(record)))
+                kept.insert(keyOf(record));
+        }
+        if (kept.isEmpty() && !m_records.isEmpty() && !next.isEmpty()) {
+            if (m_inPlaceWhenAllNew && next.size() == m_records.size())
+                updateChanged(next); // every row differs: one range over the table
+            else
+                resetTo(std::move(next));
+            return;
+        }
+        removeVanished(nextRows);
+        moveSurvivors(nextRows);
+        insertNew(next, kept);
+        updateChanged(next);
+    }
+
+    QVector<Record> preparedUnlessSorted(QVector<Record> next, int column, Qt::SortOrder order) const
+    {
+        const bool sameSort = column == sortColumn() && (column < 0 || order == sortOrder());
+        if (sameSort)
+            return next;
+        return prepared(std::move(next));
+    }
+
     // Without repeated keys, in the model's sort order.
     QVector<Record> prepared(QVector<Record> next) const
     {
@@ -246,6 +288,8 @@ private:
             emit dataChanged(index(first, 0), index(row - 1, lastColumn));
         }
     }
+
+    static constexpr int kScannedKeys = 8;
 
     QVector<Record> m_records;
     bool m_inPlaceWhenAllNew = false;

@@ -133,6 +133,10 @@ private slots:
     void reloadKeepsSelectionAndTopRow();
     void resortKeepsSelection();
     void swapResetsOnceAndStateComesBack();
+    void sortedReload_data();
+    void sortedReload();
+    void rowsOfKeys_data();
+    void rowsOfKeys();
     void rawLess_data();
     void rawLess();
 };
@@ -337,6 +341,78 @@ void TestTableModel::swapResetsOnceAndStateComesBack()
     t.model.swapRecords(rows("k20:1 k99:2"));
     state.restore(&t.view);
     QCOMPARE(selectedKeys(t.view), QStringList({"k20"}));
+}
+
+void TestTableModel::sortedReload_data()
+{
+    QTest::addColumn<int>("modelColumn"); // the model's sort, ascending; -1 unsorted
+    QTest::addColumn<int>("setColumn");   // the sort the set was built in
+    QTest::addColumn<int>("setOrder");
+    QTest::addColumn<QString>("set");
+    QTest::addColumn<bool>("swap");
+    QTest::addColumn<QString>("result");
+
+    const int up = Qt::AscendingOrder, down = Qt::DescendingOrder;
+    // A set in the model's order is taken as it comes: no second sort.
+    QTest::newRow("in the model's order") << 1 << 1 << up << "a:1 b:2 c:2" << false << "a:1 b:2 c:2";
+    QTest::newRow("in the model's order, swapped") << 1 << 1 << up << "a:1 b:2 c:2" << true << "a:1 b:2 c:2";
+    QTest::newRow("unsorted model, set as it came") << -1 << -1 << down << "c:3 a:1" << false << "c:3 a:1";
+    // The model was sorted otherwise meanwhile: it sorts the set again.
+    QTest::newRow("other order") << 1 << 1 << down << "c:3 b:2 a:1" << false << "a:1 b:2 c:3";
+    QTest::newRow("other column") << 1 << 0 << up << "a:3 b:1 c:2" << false << "b:1 c:2 a:3";
+    QTest::newRow("other column, swapped") << 1 << 0 << up << "a:3 b:1 c:2" << true << "b:1 c:2 a:3";
+    QTest::newRow("other column, a repeated key keeps the first")
+        << 1 << 0 << up << "a:3 b:1 a:0" << false << "b:1 a:3";
+    QTest::newRow("the model forgot its sort") << -1 << 1 << up << "a:1 c:0" << false << "a:1 c:0";
+}
+
+void TestTableModel::sortedReload()
+{
+    QFETCH(int, modelColumn);
+    QFETCH(int, setColumn);
+    QFETCH(int, setOrder);
+    QFETCH(QString, set);
+    QFETCH(bool, swap);
+    QFETCH(QString, result);
+
+    SampleTableModel model(kColumns, rows("a:1 x:9"));
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
+    model.sort(modelColumn, Qt::AscendingOrder);
+    ChangeLog log(&model);
+    if (swap)
+        model.swapSortedRecords(rows(set), setColumn, Qt::SortOrder(setOrder));
+    else
+        model.setSortedRecords(rows(set), setColumn, Qt::SortOrder(setOrder));
+    QCOMPARE(describe(model), result);
+    QCOMPARE(log.events.contains("reset"), swap);
+}
+
+void TestTableModel::rowsOfKeys_data()
+{
+    QTest::addColumn<QVariantList>("keys");
+    QTest::addColumn<QVector<int>>("found");
+
+    QTest::newRow("none") << QVariantList() << QVector<int>();
+    QTest::newRow("no valid key") << QVariantList{QVariant(), QVariant()} << QVector<int>{-1, -1};
+    QTest::newRow("a few, each scanned")
+        << QVariantList{"k05", QVariant(), "zz", "k39", 7, "k00"} << QVector<int>{5, -1, -1, 39, -1, 0};
+    QVariantList many;
+    QVector<int> rows;
+    for (int i = 0; i < 40; i += 3) {
+        many << QString("k%1").arg(i, 2, 10, QChar('0')) << QVariant();
+        rows << i << -1;
+    }
+    many << "zz" << 7;
+    rows << -1 << -1;
+    QTest::newRow("many, through one table") << many << rows;
+}
+
+void TestTableModel::rowsOfKeys()
+{
+    QFETCH(QVariantList, keys);
+    QFETCH(QVector<int>, found);
+    const SampleTableModel model(kColumns, ShownTable::makeRows());
+    QCOMPARE(model.rowsOfKeys(keys), found);
 }
 
 void TestTableModel::rawLess_data()
