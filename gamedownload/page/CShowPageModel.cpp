@@ -2,6 +2,8 @@
 
 #include "widgets/CellMarkup.h"
 
+#include <algorithm>
+
 namespace {
 
 constexpr int kCentred = Qt::AlignHCenter | Qt::AlignVCenter;
@@ -39,6 +41,29 @@ void CShowPageModel::swapGames(QVector<GameRow> rows)
 {
     swapRecords(std::move(rows));
     emit refreshSelect();
+}
+
+void CShowPageModel::setSortedGames(QVector<GameRow> rows, int column, Qt::SortOrder order)
+{
+    setSortedRecords(std::move(rows), column, order);
+    emit refreshSelect();
+}
+
+void CShowPageModel::swapSortedGames(QVector<GameRow> rows, int column, Qt::SortOrder order)
+{
+    swapSortedRecords(std::move(rows), column, order);
+    emit refreshSelect();
+}
+
+void CShowPageModel::sortRows(QVector<GameRow> &rows, int column, Qt::SortOrder order)
+{
+    if (column < 0)
+        return;
+    // As the model's own sort: stable, descending by swapping the operands.
+    const bool ascending = order == Qt::AscendingOrder;
+    std::stable_sort(rows.begin(), rows.end(), [&](const GameRow &a, const GameRow &b) {
+        return ascending ? lessByColumn(a, b, column) : lessByColumn(b, a, column);
+    });
 }
 
 QString CShowPageModel::displayText(const QModelIndex &index) const
@@ -123,6 +148,11 @@ QVariant CShowPageModel::recordData(const GameRow &row, int column, int role) co
 }
 
 bool CShowPageModel::recordLess(const GameRow &left, const GameRow &right, int column) const
+{
+    return lessByColumn(left, right, column);
+}
+
+bool CShowPageModel::lessByColumn(const GameRow &left, const GameRow &right, int column)
 {
     // Texts by their UTF-16 code units; every other column unordered.
     switch (column) {

@@ -23,6 +23,15 @@ public:
     void setGames(QVector<GameRow> rows);
     // A new set of rows (the search changed): one model reset.
     void swapGames(QVector<GameRow> rows);
+    // The same for rows of distinct games already in the order of column and
+    // order (sortRows), built off the GUI thread.
+    void setSortedGames(QVector<GameRow> rows, int column, Qt::SortOrder order);
+    void swapSortedGames(QVector<GameRow> rows, int column, Qt::SortOrder order);
+
+    // The model's order of rows by a column (-1: as they are), stable; touches
+    // no model, so that any thread may sort.
+    static bool lessByColumn(const GameRow &left, const GameRow &right, int column);
+    static void sortRows(QVector<GameRow> &rows, int column, Qt::SortOrder order);
 
     // The cell's display text (markup only in the state column).
     QString displayText(const QModelIndex &index) const;

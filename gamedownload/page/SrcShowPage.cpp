@@ -43,6 +43,7 @@ SrcShowPage::~SrcShowPage()
     // The calls wait for their work; their callbacks would touch the page.
     delete m_command;
     delete m_diskQuery;
+    delete m_rowsBuilder;
     delete m_diskPopup;
 }
 
@@ -93,6 +94,8 @@ void SrcShowPage::setUp(bool startRefresh)
     m_command->setObjectName(QStringLiteral("DownloadCommand"));
     m_diskQuery = new BackgroundCall(this);
     m_diskQuery->setObjectName(QStringLiteral("DiskQuery"));
+    m_rowsBuilder = new GameRowsBuilder(this);
+    connect(m_rowsBuilder, &GameRowsBuilder::built, this, &SrcShowPage::onRowsBuilt, Qt::QueuedConnection);
 
     m_tableMenu = new QMenu(this);
     m_downloadAction = m_tableMenu->addAction(QStringLiteral("下载选中的游戏"));
@@ -115,37 +118,57 @@ void SrcShowPage::setUp(bool startRefresh)
 
 // ---------------------------------------------------------------- rows
 
+GameRowsJob SrcShowPage::rowsJob(const QString &search)
+{
+    GameRowsJob job;
+    job.serial = ++m_rowsSerial;
+    // A copy of the holder's picture, taken under its lock.
+    job.data = m_mgr->data();
+    job.search = search;
+    job.sortColumn = m_model->sortColumn();
+    job.sortOrder = m_model->sortOrder();
+    job.compareWithShown = m_filtered && search == m_appliedSearch;
+    job.shownGames = m_shownGames;
+    job.shownTypes = m_shownTypes;
+    job.shownTaskIds = m_taskIds;
+    return job;
+}
+
 void SrcShowPage::applyFilter(const QString &search)
 {
-    // A copy of the holder's picture, taken under its lock.
-    const SrcData data = m_mgr->data();
-    m_shownRefresh = data.refreshCount;
-    // A refresh that changed nothing the rows show costs a comparison, not a
-    // filter and sort of every game.
-    const bool same = m_filtered && search == m_appliedSearch && data.p2pTaskIds == m_taskIds
-                      && data.types == m_shownTypes && data.games == m_shownGames;
-    m_shownGames = data.games;
-    m_shownTypes = data.types;
-    if (same)
-        return;
-    m_taskIds = data.p2pTaskIds;
-    QVector<GameRow> rows = gamefilter::rows(data, search);
-    m_filteredGids.clear();
-    m_filteredGids.reserve(rows.size());
-    for (const GameRow &row : qAsConst(rows))
-        m_filteredGids.append(row.gid);
+    applyRows(GameRowsBuilder::run(rowsJob(search)));
+}
 
+void SrcShowPage::applyRows(const GameRows &built)
+{
+    m_shownRefresh = built.refreshCount;
+    m_shownGames = built.games;
+    m_shownTypes = built.types;
+    if (built.same)
+        return;
+    m_taskIds = built.taskIds;
+    m_filteredGids = built.gids;
+
+    QVector<GameRow> rows = built.rows;
+    const int column = m_model->sortColumn();
+    const Qt::SortOrder order = m_model->sortOrder();
+    if (built.sortColumn != column || (column >= 0 && built.sortOrder != order)) {
+        // A header click while the rows were built.
+        GameRows resorted = built;
+        GameRowsBuilder::resort(resorted, column, order);
+        rows = resorted.rows;
+    }
     VnAbstractTableView *table = m_ui->table;
-    if (m_filtered && search == m_appliedSearch) {
+    if (m_filtered && built.search == m_appliedSearch) {
         // The same search after a refresh: the rows change in place, and the
         // operator keeps the selection, the current game and the games in view.
         const TableViewState state = TableViewState::save(table);
-        m_model->setGames(std::move(rows));
+        m_model->setSortedGames(std::move(rows), column, order);
         state.restore(table);
     } else {
-        m_model->swapGames(std::move(rows));
+        m_model->swapSortedGames(std::move(rows), column, order);
     }
-    m_appliedSearch = search;
+    m_appliedSearch = built.search;
     m_filtered = true;
 
     const bool any = !m_filteredGids.isEmpty();
@@ -155,11 +178,19 @@ void SrcShowPage::applyFilter(const QString &search)
 
 void SrcShowPage::onUpdateSection()
 {
+    m_rowsBuilder->build(rowsJob(m_ui->soEdit->text()));
+}
+
+void SrcShowPage::onRowsBuilt(const GameRows &built)
+{
+    // A later job, or a search meanwhile, has newer rows.
+    if (built.serial != m_rowsSerial)
+        return;
     // The table scrolls by pixel: a row key would put back only the row at the
     // top and move the view by the part of it that was scrolled past.
     QScrollBar *bar = m_ui->table->verticalScrollBar();
     const int value = bar->value();
-    applyFilter(m_ui->soEdit->text());
+    applyRows(built);
     // The range must count the rows of the reload before the value is set.
     m_ui->table->doItemsLayout();
     bar->setValue(value);

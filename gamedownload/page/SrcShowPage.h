@@ -1,6 +1,7 @@
 #pragma once
 
 #include "DownloadCommand.h"
+#include "GameRowsBuilder.h"
 
 #include "gamedownload/data/GameRecord.h"
 #include "gamedownload/data/GameTypeRecord.h"
@@ -33,7 +34,8 @@ class VnAbstractTableView;
 //
 // The page holds no game data of its own: after every refresh the data holder
 // (SrcMgr) signals it, and the page reloads its model from a copy of the
-// holder's picture. The download command and the disk pop-up's query talk to
+// holder's picture, the rows built on a thread of its own (GameRowsBuilder);
+// a search builds them at once. The download command and the disk pop-up's query talk to
 // the servers on threads of their own; the page never waits for them.
 class SrcShowPage : public QWidget
 {
@@ -47,7 +49,7 @@ public:
 
     // The pointer left the disk pop-up: the next entry onto the button opens it again.
     void resetDiskHover();
-    // Rebuilds the rows from the holder's picture with the search text.
+    // Rebuilds the rows from the holder's picture with the search text, at once.
     void applyFilter(const QString &search);
     // Rebuilds the selected game ids, their size and whether one is new.
     void collectSelection();
@@ -104,6 +106,9 @@ protected:
 
 private:
     void setUp(bool startRefresh);
+    GameRowsJob rowsJob(const QString &search);
+    void applyRows(const GameRows &built);
+    void onRowsBuilt(const GameRows &built);
     QVector<quint32> selectionRowGids() const;
     void selectClickedRow(const QModelIndex &index);
     void startDownload();
@@ -120,6 +125,8 @@ private:
     QAction *m_downloadAction = nullptr;
     BackgroundCall *m_command = nullptr;
     BackgroundCall *m_diskQuery = nullptr;
+    GameRowsBuilder *m_rowsBuilder = nullptr;
+    quint64 m_rowsSerial = 0; // of the latest rows job
 
     QVector<quint32> m_selectedGids;
     quint64 m_selectedSize = 0;

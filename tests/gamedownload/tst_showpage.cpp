@@ -12,6 +12,7 @@
 #include "gamedownload/page/CShowPageModel.h"
 #include "gamedownload/page/DownloadCommand.h"
 #include "gamedownload/page/FreeDiskInfoDlg.h"
+#include "gamedownload/page/GameRowsBuilder.h"
 #include "gamedownload/page/SrcDownLineDelegate.h"
 #include "gamedownload/page/SrcDownloadSetDlg.h"
 #include "gamedownload/page/SrcShowPage.h"
@@ -134,6 +135,8 @@ private slots:
     void scrollValueSurvivesRefreshes_data();
     void scrollValueSurvivesRefreshes();
     void secondListReachesThePage();
+    void searchWhileRowsAreBuiltWins();
+    void headerClickWhileRowsAreBuiltSortsThem();
     void clickedGameQueuedMeanwhile();
     void command_data();
     void command();
@@ -150,6 +153,7 @@ private:
     void refresh();
     void select(const QVector<quint32> &gids);
     void clickDownload(quint32 gid);
+    void countBuiltRows(int *built);
 
     GameCafe m_cafe;
     std::unique_ptr<SrcMgr> m_mgr;
@@ -434,6 +438,62 @@ void TestShowPage::secondListReachesThePage()
         QCOMPARE(model->index(model->rowOf(30100), 4).data().toString(), QStringLiteral("未下载"));
         QVERIFY(m_page->filteredGids().contains(30100));
     }
+}
+
+// Counts the rows built for the page, each after the page has taken them.
+void TestShowPage::countBuiltRows(int *built)
+{
+    auto *builder = m_page->findChild<GameRowsBuilder *>();
+    QVERIFY(builder);
+    connect(
+        builder, &GameRowsBuilder::built, this, [built] { ++*built; }, Qt::QueuedConnection);
+}
+
+void TestShowPage::searchWhileRowsAreBuiltWins()
+{
+    seedCafe(QStringLiteral("D4:30720"), QString());
+    makePage();
+    int built = 0;
+    countBuiltRows(&built);
+    m_cafe.queues(0).setP2PQueue(0, {downloadingAt80()});
+    QVERIFY(m_mgr->refreshOnce());
+    // The refresh's rows are built while the operator searches; the search's
+    // rows, made at once, stay.
+    QCoreApplication::sendPostedEvents(m_page.get(), QEvent::MetaCall);
+    m_page->findChild<QLineEdit *>(QStringLiteral("soEdit"))->setText(QStringLiteral("CYHX"));
+    QCOMPARE(m_page->model()->rowCount(), 1);
+    QTRY_COMPARE(built, 1);
+    QCOMPARE(m_page->model()->rowCount(), 1);
+    QCOMPARE(m_page->filteredGids(), QVector<quint32>{30002});
+    QCOMPARE(m_page->shownRefresh(), m_mgr->data().refreshCount);
+}
+
+void TestShowPage::headerClickWhileRowsAreBuiltSortsThem()
+{
+    seedCafe(QStringLiteral("D4:30720"), QString());
+    makePage();
+    int built = 0;
+    countBuiltRows(&built);
+    m_cafe.queues(0).setP2PQueue(0, {downloadingAt80()});
+    QVERIFY(m_mgr->refreshOnce());
+    // The rows are built by size; meanwhile the operator sorts by category,
+    // where many games tie: they come in the order a build by category gives.
+    QCoreApplication::sendPostedEvents(m_page.get(), QEvent::MetaCall);
+    m_page->table()->horizontalHeader()->setSortIndicator(CShowPageModel::Category, Qt::AscendingOrder);
+    QTRY_COMPARE(built, 1);
+    GameRowsJob job;
+    job.data = m_mgr->data();
+    job.sortColumn = CShowPageModel::Category;
+    job.sortOrder = Qt::AscendingOrder;
+    QVector<quint32> expected;
+    for (const GameRow &row : GameRowsBuilder::run(job).rows)
+        expected.append(row.gid);
+    QVector<quint32> shown;
+    for (int row = 0; row < m_page->model()->rowCount(); ++row)
+        shown.append(m_page->model()->record(row).gid);
+    QCOMPARE(shown, expected);
+    QCOMPARE(m_page->model()->index(m_page->model()->rowOf(30008), 4).data().toString(),
+             cellmarkup::progress(80, QStringLiteral("正在下载")));
 }
 
 void TestShowPage::clickedGameQueuedMeanwhile()

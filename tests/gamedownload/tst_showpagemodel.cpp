@@ -1,8 +1,9 @@
 // The game-download table: which games are listed and found, the cells, the
-// order, and how a reload is announced.
+// order, how a reload is announced, and the rows built off the GUI thread.
 #include "gamedownload/data/StateNames.h"
 #include "gamedownload/page/CShowPageModel.h"
 #include "gamedownload/page/GameFilter.h"
+#include "gamedownload/page/GameRowsBuilder.h"
 #include "widgets/CellMarkup.h"
 #include "widgets/VnAbstractTableView.h"
 
@@ -56,6 +57,15 @@ QVector<GameRow> rowsOf(const QVector<GameRecord> &games, const GameIdList &task
     return gamefilter::rows(data, QString());
 }
 
+// An empty model with this sort (a header click on an empty table counts for nothing).
+void sortEmpty(CShowPageModel &model, int column, Qt::SortOrder order)
+{
+    model.setGames(rowsOf({game(39999, QStringLiteral("x"))}));
+    model.sort(column, order);
+    model.swapGames({});
+    QCOMPARE(model.sortColumn(), column);
+}
+
 // The change signals of a model in order: "data", "reset", "insert", "remove", "layout".
 struct Changes
 {
@@ -98,6 +108,11 @@ private slots:
     void refreshWithTheSameRowsSendsDataChanged();
     void sameRowCountWithOtherGamesChangesTheWholeTable();
     void newSearchIsOneReset();
+
+    void builtRowsComeInTheModelsOrder_data();
+    void builtRowsComeInTheModelsOrder();
+    void builtRowsSkipARepeatedPicture_data();
+    void builtRowsSkipARepeatedPicture();
 };
 
 void TestShowPageModel::listedGames()
@@ -381,6 +396,97 @@ void TestShowPageModel::newSearchIsOneReset()
     model.swapGames(rowsOf({game(30002, QStringLiteral("b"), 2)}));
     QCOMPARE(changes.seen, QStringList{QStringLiteral("reset")});
     QCOMPARE(modelGids(model), QVector<quint32>{30002});
+}
+
+void TestShowPageModel::builtRowsComeInTheModelsOrder_data()
+{
+    QTest::addColumn<int>("column");
+    QTest::addColumn<int>("order");
+    QTest::addColumn<bool>("modelSortedSo"); // false: the model's sort changed after the build
+    for (int column = -1; column < CShowPageModel::ColumnCount; ++column) {
+        for (Qt::SortOrder order : {Qt::AscendingOrder, Qt::DescendingOrder}) {
+            const QByteArray name =
+                QByteArray::number(column) + (order == Qt::AscendingOrder ? " up" : " down");
+            QTest::newRow(name.constData()) << column << int(order) << true;
+            QTest::newRow((name + ", sort changed meanwhile").constData()) << column << int(order) << false;
+        }
+    }
+}
+
+void TestShowPageModel::builtRowsComeInTheModelsOrder()
+{
+    QFETCH(int, column);
+    QFETCH(int, order);
+    QFETCH(bool, modelSortedSo);
+    // Ties in every column, so that the stable order shows.
+    QVector<GameRecord> games;
+    for (quint32 i = 0; i < 30; ++i) {
+        GameRecord g = game(30000 + (i * 7) % 30, QString(QChar(ushort('a' + i % 4))), i % 5, 77 + i % 3);
+        g.idcclick = i % 6;
+        g.localState = i % 3;
+        games.append(g);
+    }
+    const SrcData data = picture(games);
+
+    // What the model makes of the rows itself.
+    CShowPageModel own;
+    sortEmpty(own, column, Qt::SortOrder(order));
+    own.setGames(gamefilter::rows(data, QString()));
+
+    GameRowsJob job;
+    job.data = data;
+    job.sortColumn = column;
+    job.sortOrder = Qt::SortOrder(order);
+    if (!modelSortedSo) {
+        job.sortColumn = column == CShowPageModel::Name ? CShowPageModel::Size : CShowPageModel::Name;
+        job.sortOrder = order == Qt::AscendingOrder ? Qt::DescendingOrder : Qt::AscendingOrder;
+    }
+    GameRows built = GameRowsBuilder::run(job);
+    QCOMPARE(built.gids, gids(gamefilter::rows(data, QString())));
+    if (!modelSortedSo)
+        GameRowsBuilder::resort(built, column, Qt::SortOrder(order));
+
+    CShowPageModel model;
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
+    sortEmpty(model, column, Qt::SortOrder(order));
+    model.setSortedGames(built.rows, built.sortColumn, built.sortOrder);
+    QCOMPARE(modelGids(model), modelGids(own));
+}
+
+void TestShowPageModel::builtRowsSkipARepeatedPicture_data()
+{
+    QTest::addColumn<bool>("compare");
+    QTest::addColumn<QString>("change"); // "", "task", "type", "game"
+    QTest::addColumn<bool>("same");
+    QTest::newRow("repeated") << true << "" << true;
+    QTest::newRow("not compared (a new search)") << false << "" << false;
+    QTest::newRow("task queue changed") << true << "task" << false;
+    QTest::newRow("category changed") << true << "type" << false;
+    QTest::newRow("game changed") << true << "game" << false;
+}
+
+void TestShowPageModel::builtRowsSkipARepeatedPicture()
+{
+    QFETCH(bool, compare);
+    QFETCH(QString, change);
+    QFETCH(bool, same);
+    const SrcData shown = picture({game(30001, QStringLiteral("a"), 3), game(30002, QStringLiteral("b"), 2)});
+    GameRowsJob job;
+    job.data = shown;
+    job.compareWithShown = compare;
+    job.shownGames = shown.games;
+    job.shownTypes = shown.types;
+    job.shownTaskIds = shown.p2pTaskIds;
+    if (change == QLatin1String("task"))
+        job.data.p2pTaskIds.append(30001);
+    else if (change == QLatin1String("type"))
+        job.data.types[78].tname = QStringLiteral("其他");
+    else if (change == QLatin1String("game"))
+        job.data.games[30002].gsize = 5;
+    const GameRows built = GameRowsBuilder::run(job);
+    QCOMPARE(built.same, same);
+    QCOMPARE(built.rows.size(), same ? 0 : 2);
+    QCOMPARE(built.games, job.data.games);
 }
 
 QTEST_MAIN(TestShowPageModel)

@@ -1,0 +1,82 @@
+#pragma once
+
+#include "GameRow.h"
+
+#include "gamedownload/data/SrcData.h"
+
+#include <QMetaType>
+#include <QObject>
+#include <QString>
+#include <QVector>
+
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
+// What the game-download page asks for: the rows of a picture for a search,
+// in the model's order, unless the picture repeats what the page shows.
+struct GameRowsJob
+{
+    quint64 serial = 0; // the page applies only the result of its latest job
+    SrcData data;
+    QString search;
+    int sortColumn = -1;
+    Qt::SortOrder sortOrder = Qt::AscendingOrder;
+    // The page shows rows of this search: compare with what they were built from.
+    bool compareWithShown = false;
+    GameMap shownGames;
+    GameTypeMap shownTypes;
+    GameIdList shownTaskIds;
+};
+
+struct GameRows
+{
+    quint64 serial = 0;
+    quint64 refreshCount = 0;
+    QString search;
+    GameMap games; // what the rows were built from
+    GameTypeMap types;
+    GameIdList taskIds;
+    bool same = false;     // nothing the rows show changed: no rows built
+    QVector<GameRow> rows; // of distinct games, in the order of sortColumn and sortOrder
+    int sortColumn = -1;
+    Qt::SortOrder sortOrder = Qt::AscendingOrder;
+    QVector<quint32> gids; // the listed games by ascending id
+};
+
+Q_DECLARE_METATYPE(GameRows)
+
+// Builds the game-download page's rows on a thread of its own, so that a
+// refresh of tens of thousands of games costs the GUI thread only the model's
+// update. One job at a time; a job that comes while one runs waits, and a
+// newer one replaces it. Each result is signalled queued to the page.
+// Destroying the builder waits for the job under way.
+class GameRowsBuilder : public QObject
+{
+    Q_OBJECT
+public:
+    explicit GameRowsBuilder(QObject *parent = nullptr);
+    ~GameRowsBuilder() override;
+
+    void build(GameRowsJob job);
+
+    // The job's work on the calling thread.
+    static GameRows run(const GameRowsJob &job);
+    // Built rows in the order a job with this sort would have given them (the
+    // table was sorted anew while they were built).
+    static void resort(GameRows &built, int column, Qt::SortOrder order);
+
+signals:
+    // From the builder's thread.
+    void built(const GameRows &rows);
+
+private:
+    void loop();
+
+    std::mutex m_lock;
+    std::condition_variable m_wake;
+    GameRowsJob m_next;     // under the lock
+    bool m_hasNext = false; // under the lock
+    bool m_stop = false;    // under the lock
+    std::thread m_thread;
+};
