@@ -1,8 +1,10 @@
 // The game-download page with 20 000 games, offscreen: a search keystroke
 // through to the updated model, a header-click sort, painting the visible
-// rows, and a refresh that keeps a selection of 1000 rows. Each is a stretch
-// of work on the GUI thread: the stall goal (30 ms) is its target, a frame
-// (16 ms) the painting's.
+// rows, the first fill of an empty page and a refresh that keeps a selection
+// of 1000 rows. Each is a stretch of work on the GUI thread: the stall goal
+// (30 ms) is its target, a frame (16 ms) the painting's. The fill and the
+// refresh build their rows on a worker: their target is the GUI thread's CPU
+// time (the benchmark's CPU time is its own thread's).
 #include "gamedownload/data/SrcMgr.h"
 #include "gamedownload/page/CShowPageModel.h"
 #include "gamedownload/page/SrcShowPage.h"
@@ -73,16 +75,30 @@ SrcData progressed(const SrcData &base, quint32 shift)
     return next;
 }
 
+// Until the page shows the holder's latest picture (its rows come from a worker).
+void waitForRows(SrcShowPage &page, const SrcMgr &mgr)
+{
+    const quint64 published = mgr.data().refreshCount;
+    while (page.shownRefresh() != published)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+}
+
+std::unique_ptr<SrcShowPage> makePage(SrcMgr &mgr)
+{
+    auto page = std::make_unique<SrcShowPage>(&mgr, nullptr, false);
+    page->resize(1100, 640);
+    page->show();
+    return page;
+}
+
 struct Page
 {
     Page()
     {
         mgr.publishForTest(base);
-        page = std::make_unique<SrcShowPage>(&mgr, nullptr, false);
-        page->resize(1100, 640);
-        page->show();
+        page = makePage(mgr);
         page->onUpdateSection();
-        QCoreApplication::processEvents();
+        waitForRows(*page, mgr);
     }
     const SrcData base = picture();
     SrcMgr mgr;
@@ -143,6 +159,27 @@ void BM_PaintVisibleRows(benchmark::State &state)
 }
 BENCHMARK(BM_PaintVisibleRows)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+void BM_FirstFill(benchmark::State &state)
+{
+    SrcMgr mgr;
+    mgr.publishForTest(picture());
+    int rows = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::unique_ptr<SrcShowPage> page = makePage(mgr);
+        state.ResumeTiming();
+        // The holder tells a new page of its picture (queued).
+        waitForRows(*page, mgr);
+        QCoreApplication::processEvents(); // the view's layout and first paint
+        rows = page->model()->rowCount();
+        state.PauseTiming();
+        page.reset();
+        state.ResumeTiming();
+    }
+    state.counters["rows"] = rows;
+}
+BENCHMARK(BM_FirstFill)->Unit(benchmark::kMillisecond);
+
 void BM_RefreshKeepsSelection(benchmark::State &state)
 {
     Page &p = shared();
@@ -159,11 +196,12 @@ void BM_RefreshKeepsSelection(benchmark::State &state)
         p.mgr.publishForTest(next[i++ % 2]);
         state.ResumeTiming();
         p.page->onUpdateSection();
+        waitForRows(*p.page, p.mgr);
     }
     state.counters["selected"] = p.page->selectedGids().size();
     p.page->table()->clearSelection();
 }
-BENCHMARK(BM_RefreshKeepsSelection)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_RefreshKeepsSelection)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
@@ -179,7 +217,9 @@ int main(int argc, char **argv)
             {"search keystroke, 20 000 games", "BM_FilterKeystroke/real_time", "", "", 30, Time::RealMs},
             {"header-click sort, 20 000 rows", "BM_HeaderSort/real_time", "", "", 30, Time::RealMs},
             {"painting the visible rows", "BM_PaintVisibleRows/real_time", "", "", 16, Time::RealMs},
-            {"refresh keeping 1000 selected rows", "BM_RefreshKeepsSelection/real_time", "", "", 30, Time::RealMs},
+            {"first fill, GUI thread's CPU", "BM_FirstFill", "", "", 30, Time::CpuMs},
+            {"refresh keeping 1000 selected rows, GUI thread's CPU", "BM_RefreshKeepsSelection", "", "", 30,
+             Time::CpuMs},
         });
     g_page.reset();
     return code;
