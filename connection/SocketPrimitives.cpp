@@ -23,6 +23,7 @@ constexpr int kReady = 0;
 constexpr int kWaitAgain = -2;
 
 std::atomic<int> g_idleStepMs{1000};
+std::atomic<int> g_lastIdleRun{0};
 
 int connectTo(quint32 addr, quint16 portNet, qint64 timeoutMs)
 {
@@ -76,20 +77,29 @@ public:
         const qint64 left =
             std::chrono::duration_cast<std::chrono::milliseconds>(m_deadline - Clock::now()).count();
         if (left <= 0)
-            return kSendRecvTimeout;
+            return timedOut(0);
         const int stepMs = int(std::min<qint64>(m_stepMs, left));
         int error = 0;
         const platform::WaitResult r = forWriting ? platform::waitWritable(fd, stepMs, &error)
                                                   : platform::waitReadable(fd, stepMs, &error);
         if (r == platform::WaitResult::Failed)
             return error;
-        if (r == platform::WaitResult::TimedOut)
-            return ++m_count >= m_limit || Clock::now() >= m_deadline ? kSendRecvTimeout : kWaitAgain;
+        if (r == platform::WaitResult::TimedOut) {
+            if (++m_count >= m_limit)
+                return timedOut(m_count);
+            return Clock::now() >= m_deadline ? timedOut(0) : kWaitAgain;
+        }
         m_count = 0;
         return kReady;
     }
 
 private:
+    static int timedOut(int idleRun)
+    {
+        g_lastIdleRun.store(idleRun);
+        return kSendRecvTimeout;
+    }
+
     const int m_limit;
     const int m_stepMs;
     const Clock::time_point m_deadline;
@@ -246,4 +256,9 @@ char16_t *IpToString(quint32 addr, char16_t *buffer, quint32 bufferUnits)
 void SetSocketIdleStepForTest(int ms)
 {
     g_idleStepMs.store(ms > 0 ? ms : 1000);
+}
+
+int SocketLastIdleRunForTest()
+{
+    return g_lastIdleRun.load();
 }

@@ -54,3 +54,6 @@ char16_t *IpToString(quint32 addr, char16_t *buffer, quint32 bufferUnits);
 
 // Length of one idle step in milliseconds for the whole process (1000 normally).
 void SetSocketIdleStepForTest(int ms);
+// The idle steps in a row that ended the last exchange that timed out, or 0 when
+// the exchange's overall deadline ended it.
+int SocketLastIdleRunForTest();

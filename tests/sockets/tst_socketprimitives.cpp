@@ -12,16 +12,19 @@
 #include <csignal>
 #include <cstring>
 #include <fcntl.h>
+#include <future>
 
 using namespace fakepeer;
 
 namespace {
 
 constexpr int kStepMs = 50;
-// Steps for a reply that must arrive within its limit, in pieces or after pauses: a loaded
-// machine's scheduling delays stay well inside them. Replies that must time out
-// keep the short steps, as load only lengthens their pauses.
+// Steps for a reply that must arrive within its limit, in pieces or after pauses, and for
+// an exchange that must end on its idle steps before its overall deadline: a loaded
+// machine's scheduling delays stay well inside them.
 constexpr int kSlackStepMs = 400;
+// A pause that lasts until the exchange has returned: longer than any step count.
+constexpr int kHeld = -1;
 
 // A reply or request header: "btr.", length, command, flag 1, version 256, status 0.
 QByteArray header(quint32 length, quint32 command = 0x101)
@@ -38,8 +41,13 @@ QByteArray header(quint32 length, quint32 command = 0x101)
 QByteArray packet(quint32 length)
 {
     QByteArray p = header(length);
-    while (p.size() < int(length))
-        p.append(char('a' + p.size() % 26));
+    const int start = p.size();
+    if (int(length) > start) {
+        p.resize(int(length));
+        char *bytes = p.data();
+        for (int i = start; i < int(length); ++i)
+            bytes[i] = char('a' + i % 26);
+    }
     return p;
 }
 
@@ -95,39 +103,41 @@ void TestSocketPrimitives::exchange_data()
     QTest::addColumn<int>("capacity");
     QTest::addColumn<int>("idleSteps"); // -1: SendRecvPacket's own 10
     QTest::addColumn<QByteArrayList>("replyChunks");
-    QTest::addColumn<int>("pauseSteps"); // before each chunk after the first
+    QTest::addColumn<int>("pauseSteps"); // before each chunk after the first, or kHeld
     QTest::addColumn<bool>("closeAfter");
     QTest::addColumn<int>("expected");
+    QTest::addColumn<int>("idleRun"); // the idle steps in a row that ended it; -1: not checked
 
     const QByteArray r56 = packet(56);
-    QTest::newRow("whole reply") << 100 << -1 << QByteArrayList{r56} << 0 << false << 0;
-    QTest::newRow("bare header") << 40 << -1 << QByteArrayList{packet(40)} << 0 << false << 0;
-    QTest::newRow("length equals capacity") << 56 << -1 << QByteArrayList{r56} << 0 << false << 0;
-    QTest::newRow("length one above capacity") << 55 << -1 << QByteArrayList{r56} << 0 << false << 8;
-    QTest::newRow("length inside header") << 100 << -1 << QByteArrayList{header(39)} << 0 << false << 13;
-    QTest::newRow("length of 8") << 100 << -1 << QByteArrayList{header(8)} << 0 << false << 13;
-    QTest::newRow("header in 2-byte chunks") << 100 << -1 << chunks(packet(44), 2) << 0 << false << 0;
+    QTest::newRow("whole reply") << 100 << -1 << QByteArrayList{r56} << 0 << false << 0 << -1;
+    QTest::newRow("bare header") << 40 << -1 << QByteArrayList{packet(40)} << 0 << false << 0 << -1;
+    QTest::newRow("length equals capacity") << 56 << -1 << QByteArrayList{r56} << 0 << false << 0 << -1;
+    QTest::newRow("length one above capacity") << 55 << -1 << QByteArrayList{r56} << 0 << false << 8 << -1;
+    QTest::newRow("length inside header") << 100 << -1 << QByteArrayList{header(39)} << 0 << false << 13 << -1;
+    QTest::newRow("length of 8") << 100 << -1 << QByteArrayList{header(8)} << 0 << false << 13 << -1;
+    QTest::newRow("header in 2-byte chunks") << 100 << -1 << chunks(packet(44), 2) << 0 << false << 0 << -1;
     QTest::newRow("6 bytes, pause, rest") << 100 << -1 << QByteArrayList{r56.left(6), r56.mid(6)} << 5
-                                          << false << 0;
+                                          << false << 0 << -1;
     QTest::newRow("pauses add up to less than the limit")
-        << 100 << -1 << chunks(r56, 14) << 2 << false << 0;
+        << 100 << -1 << chunks(r56, 14) << 2 << false << 0 << -1;
     // Each pause is short, but a reply gets ten steps in all: a peer that
     // trickles never holds an exchange (and a channel lock) for days.
     QTest::newRow("pauses add up beyond the limit")
-        << 100 << -1 << chunks(r56, 14) << 5 << false << 1460;
-    QTest::newRow("one byte a step") << 100 << -1 << chunks(r56, 1) << 1 << false << 1460;
-    QTest::newRow("ex 3, trickle beyond ten steps") << 100 << 3 << chunks(r56, 1) << 1 << false << 1460;
-    QTest::newRow("peer closes after request") << 100 << -1 << QByteArrayList{} << 0 << true << -1;
-    QTest::newRow("peer closes mid-reply") << 100 << -1 << QByteArrayList{r56.left(20)} << 0 << true << -1;
-    QTest::newRow("silent peer") << 100 << -1 << QByteArrayList{} << 0 << false << 1460;
+        << 100 << -1 << chunks(r56, 14) << 5 << false << 1460 << -1;
+    QTest::newRow("one byte a step") << 100 << -1 << chunks(r56, 1) << 1 << false << 1460 << -1;
+    QTest::newRow("ex 3, trickle beyond ten steps") << 100 << 3 << chunks(r56, 1) << 1 << false << 1460 << -1;
+    QTest::newRow("peer closes after request") << 100 << -1 << QByteArrayList{} << 0 << true << -1 << -1;
+    QTest::newRow("peer closes mid-reply") << 100 << -1 << QByteArrayList{r56.left(20)} << 0 << true << -1 << -1;
+    QTest::newRow("silent peer") << 100 << -1 << QByteArrayList{} << 0 << false << 1460 << -1;
     QTest::newRow("silent after length known") << 100 << -1 << QByteArrayList{r56.left(10)} << 0 << false
-                                               << 1460;
-    QTest::newRow("ex 3, pause of 5") << 100 << 3 << QByteArrayList{r56.left(6), r56.mid(6)} << 5 << false
-                                      << 1460;
+                                               << 1460 << -1;
+    // Held until it gives up: a load that stretches its steps cannot let the rest arrive in time.
+    QTest::newRow("ex 3, pause beyond its steps")
+        << 100 << 3 << QByteArrayList{r56.left(6), r56.mid(6)} << kHeld << false << 1460 << 3;
     QTest::newRow("ex 3, pause of 1") << 100 << 3 << QByteArrayList{r56.left(6), r56.mid(6)} << 1 << false
-                                      << 0;
-    QTest::newRow("ex 0, silent") << 100 << 0 << QByteArrayList{} << 0 << false << 1460;
-    QTest::newRow("ex 1, silent") << 100 << 1 << QByteArrayList{} << 0 << false << 1460;
+                                      << 0 << -1;
+    QTest::newRow("ex 0, silent") << 100 << 0 << QByteArrayList{} << 0 << false << 1460  << 1;
+    QTest::newRow("ex 1, silent") << 100 << 1 << QByteArrayList{} << 0 << false << 1460  << 1;
 }
 
 void TestSocketPrimitives::exchange()
@@ -138,9 +148,12 @@ void TestSocketPrimitives::exchange()
     QFETCH(int, pauseSteps);
     QFETCH(bool, closeAfter);
     QFETCH(int, expected);
+    QFETCH(int, idleRun);
 
-    const int stepMs = expected == 0 ? kSlackStepMs : kStepMs;
+    const int stepMs = expected == 0 || pauseSteps == kHeld ? kSlackStepMs : kStepMs;
     SetSocketIdleStepForTest(stepMs);
+    std::promise<void> exchangeDone;
+    std::shared_future<void> returned = exchangeDone.get_future().share();
     const QByteArray address = loopback::latin1(1);
     const char *ip = address.constData();
     const QByteArray request = packet(48);
@@ -148,7 +161,9 @@ void TestSocketPrimitives::exchange()
     FakePeer peer(ip, [&](int fd) {
         seenRequest = readExactly(fd, request.size());
         for (int i = 0; i < replyChunks.size(); ++i) {
-            if (i > 0)
+            if (i > 0 && pauseSteps == kHeld)
+                returned.wait_for(std::chrono::seconds(60)); // a bound, should the exchange hang
+            else if (i > 0)
                 std::this_thread::sleep_for(std::chrono::milliseconds(pauseSteps > 0 ? pauseSteps * stepMs : 5));
             if (!writeAll(fd, replyChunks.at(i)))
                 return;
@@ -165,11 +180,15 @@ void TestSocketPrimitives::exchange()
     const int r = idleSteps < 0
         ? SendRecvPacket(s, request.constData(), request.size(), reply.data(), capacity, 4)
         : SendRecvPacketEx(s, request.constData(), request.size(), reply.data(), capacity, 4, idleSteps);
+    const int lastIdleRun = SocketLastIdleRunForTest();
+    exchangeDone.set_value();
     CloseSocket(&s);
     peer.join();
 
     QCOMPARE(r, expected);
     QCOMPARE(seenRequest, request);
+    if (idleRun >= 0)
+        QCOMPARE(lastIdleRun, idleRun);
     if (expected == 0) {
         const QByteArray whole = replyChunks.join();
         QCOMPARE(reply.left(whole.size()), whole);
@@ -208,11 +227,15 @@ void TestSocketPrimitives::parameterRefusedBeforeSending()
 
 void TestSocketPrimitives::peerThatStopsReadingTimesOut()
 {
+    // Made before the peer accepts: under a sanitizer on a loaded machine it takes seconds.
+    const QByteArray request = packet(8 * 1024 * 1024);
     const QByteArray address = loopback::latin1(3);
     const char *ip = address.constData();
     std::atomic<bool> release{false};
+    // The peer holds the connection unread until the exchange has ended (a minute at most,
+    // should it hang): closing earlier would end the exchange with a reset.
     FakePeer peer(ip, [&](int) {
-        for (int i = 0; i < 200 && !release; ++i)
+        for (int i = 0; i < 2400 && !release; ++i)
             std::this_thread::sleep_for(std::chrono::milliseconds(25));
     }, 4096);
     QVERIFY(peer.ok());
@@ -220,7 +243,6 @@ void TestSocketPrimitives::peerThatStopsReadingTimesOut()
     QVERIFY(s >= 0);
     const int small = 4096;
     QCOMPARE(::setsockopt(s, SOL_SOCKET, SO_SNDBUF, &small, sizeof small), 0);
-    const QByteArray request = packet(8 * 1024 * 1024);
     QByteArray reply(64, '\0');
     const int r = SendRecvPacket(s, request.constData(), request.size(), reply.data(), reply.size(), 4);
     release = true;
