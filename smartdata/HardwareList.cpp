@@ -250,9 +250,10 @@ int HardwareList::contentWidth(int column)
     now.top = rows->visualIndexAt(0);
     now.bottom = rows->visualIndexAt(ui->table->viewport()->height());
     now.visible = ui->table->isVisible();
+    now.columnWidth = ui->table->columnWidth(column);
     Measured &last = m_measured[column];
     if (last.width < 0 || last.rowsVersion != now.rowsVersion || last.top != now.top
-        || last.bottom != now.bottom || last.visible != now.visible) {
+        || last.bottom != now.bottom || last.visible != now.visible || last.columnWidth != now.columnWidth) {
         now.width = ui->table->sizeHintForColumn(column);
         last = now;
     }

@@ -67,7 +67,8 @@ private:
     void fitColumns();
     // The view's width hint of a column's contents (QTableView asks the
     // delegate for up to a thousand rows around those in view): asked again
-    // only when the rows, the rows in view or the view's visibility changed.
+    // only when the rows, the rows in view, the view's visibility or the
+    // column's width (texts wrap at it) changed.
     int contentWidth(int column);
 
     // What a column's width hint was measured on.
@@ -77,6 +78,7 @@ private:
         int top = -1;
         int bottom = -1;
         bool visible = false;
+        int columnWidth = -1;
         int width = -1;
     };
 
