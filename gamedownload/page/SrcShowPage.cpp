@@ -121,10 +121,11 @@ void SrcShowPage::applyFilter(const QString &search)
     const SrcData data = m_mgr->data();
     m_shownRefresh = data.refreshCount;
     // A refresh that changed nothing the rows show costs a comparison, not a
-    // filter and sort of every game.
+    // filter and sort of every game; whether the games changed the refresh
+    // found out on its own thread.
     const bool same = m_filtered && search == m_appliedSearch && data.p2pTaskIds == m_taskIds
-                      && data.types == m_shownTypes && data.games == m_shownGames;
-    m_shownGames = data.games;
+        && data.types == m_shownTypes && data.gamesVersion == m_shownGamesVersion;
+    m_shownGamesVersion = data.gamesVersion;
     m_shownTypes = data.types;
     if (same)
         return;

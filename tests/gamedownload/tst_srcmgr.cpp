@@ -539,6 +539,7 @@ void TestSrcMgr::laterRefreshesMatchAFreshOne()
     SrcMgr mgr;
     QVERIFY(mgr.refreshOnce());
     const SrcData first = holdOldCopy ? mgr.data() : SrcData();
+    const quint64 firstVersion = mgr.data().gamesVersion;
     testpeer::TestPeer &console = m_cafe.console();
     const auto change = [&](const QString &sql) {
         QString error;
@@ -557,7 +558,11 @@ void TestSrcMgr::laterRefreshesMatchAFreshOne()
     change(QStringLiteral("update tGameList set gname = '改名' where GID = 30001"));
     m_cafe.queues(0).setP2PQueue(1, {task(30005, 1, QStringLiteral("E:\\mhxy"))});
     QVERIFY(mgr.refreshOnce());
+    const quint64 changedVersion = mgr.data().gamesVersion;
+    QVERIFY(changedVersion > firstVersion);
+    // Nothing changed since: the readers are told so by the version.
     QVERIFY(mgr.refreshOnce());
+    QCOMPARE(mgr.data().gamesVersion, changedVersion);
 
     SrcMgr fresh;
     QVERIFY(fresh.refreshOnce());
