@@ -1,6 +1,7 @@
 // The client monitoring pages with a large cafe: the PC monitor page reloading
-// 1000 machines from a client-data pass and painting its full grid, and one
-// read of a 10000-entry ad log next to the raw round trips of its exchanges.
+// 1000 machines from a client-data pass (and the same table against a new one)
+// and painting its full grid, and one read of a 10000-entry ad log next to the
+// raw round trips of its exchanges.
 #include "monitor/adradar/AdLogReader.h"
 #include "monitor/pcmonitor/PcMonitorPage.h"
 #include "monitor/pcmonitor/PcMonitorPageModel.h"
@@ -157,6 +158,45 @@ void BM_PcMonitorReload(benchmark::State &state)
 }
 BENCHMARK(BM_PcMonitorReload)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(30);
 
+// The page shown again, or a worker pass whose replies repeated: the same
+// shared table, whose machines keep their wrappers; against a table of equal
+// records that the worker read afresh.
+void pcMonitorReloadOf(benchmark::State &state, bool sameTable)
+{
+    if (!clientDataPass())
+        return state.SkipWithError("the client-data pass did not read every client");
+    auto page = shownPage();
+    page->_reloaded(0);
+    ClientDataThObj *worker = ClientDataThObj::instance();
+    const ClientMap read = worker->clientsCopy();
+    for (auto _ : state) {
+        if (!sameTable) {
+            state.PauseTiming();
+            ClientMap fresh = read;
+            fresh.detach(); // new nodes: another table of the same records
+            {
+                std::lock_guard<std::mutex> lock(worker->clientsLock());
+                *worker->clients() = fresh;
+            }
+            state.ResumeTiming();
+        }
+        page->_reloaded(0);
+    }
+    state.counters["machines"] = page->model()->machineCount();
+}
+
+void BM_PcMonitorReloadSameTable(benchmark::State &state)
+{
+    pcMonitorReloadOf(state, true);
+}
+BENCHMARK(BM_PcMonitorReloadSameTable)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(50);
+
+void BM_PcMonitorReloadNewTable(benchmark::State &state)
+{
+    pcMonitorReloadOf(state, false);
+}
+BENCHMARK(BM_PcMonitorReloadNewTable)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(50);
+
 void BM_PcMonitorPaint(benchmark::State &state)
 {
     if (!clientDataPass())
@@ -259,16 +299,21 @@ int main(int argc, char **argv)
         return 1;
     }
     using Time = RatioReport::Ratio::Time;
-    const int code = RatioReport::runAll(
-        argc, argv,
-        {
-            {"PC monitor: model reload, 1000 machines", "BM_PcMonitorReload/iterations:30/real_time", "", "", 10,
-             Time::RealMs},
-            {"PC monitor: painting the full viewport", "BM_PcMonitorPaint/real_time", "", "", 5, Time::RealMs},
-            {"ad-log pass / its own requests replayed raw", "BM_AdLogPass/iterations:10/real_time", "",
-             "ratio_replay"},
-            {"ad-log pass / as many bare round trips", "BM_AdLogPass/iterations:10/real_time", "", "ratio_raw"},
-        });
+    const int code =
+        RatioReport::runAll(argc, argv,
+                            {
+                                {"PC monitor: model reload, 1000 machines",
+                                 "BM_PcMonitorReload/iterations:30/real_time", "", "", 10, Time::RealMs},
+                                {"PC monitor: painting the full viewport", "BM_PcMonitorPaint/real_time", "",
+                                 "", 5, Time::RealMs},
+                                {"PC monitor: reload of the same table / of a new one",
+                                 "BM_PcMonitorReloadSameTable/iterations:50/real_time",
+                                 "BM_PcMonitorReloadNewTable/iterations:50/real_time", "", 0.7},
+                                {"ad-log pass / its own requests replayed raw",
+                                 "BM_AdLogPass/iterations:10/real_time", "", "ratio_replay"},
+                                {"ad-log pass / as many bare round trips",
+                                 "BM_AdLogPass/iterations:10/real_time", "", "ratio_raw"},
+                            });
     NetWorkUninit();
     return code;
 }

@@ -290,20 +290,30 @@ void MainWindow::showEvent(QShowEvent *event)
         window->installEventFilter(this); // installing again moves it to the front only
 }
 
-void MainWindow::paintEvent(QPaintEvent *)
+void MainWindow::paintEvent(QPaintEvent *event)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing, true);
     const int w = width();
     const int h = height();
     painter.fillRect(QRect(3, 3, w - 6, h - 6), Qt::white);
-    // A faint shadow line around the page, fading outward.
-    for (int i = 0; i < 3; ++i) {
-        QColor color(0, 0, 0);
-        color.setAlpha(int(3 - std::sqrt(double(i))));
-        painter.setPen(color);
-        painter.setBrush(Qt::NoBrush);
-        painter.drawRect(3 - i, 3 - i, w - 6 + 2 * i, h - 6 + 2 * i);
+    // A faint shadow line around the page, fading outward. Its pixels lie
+    // within 4 of the edges. Drawn part by part of the update region: a page
+    // switch repaints several rectangles, and under such a clip the lines took
+    // milliseconds, where under one rectangle they are cut to it first. The
+    // parts do not overlap, so each pixel is drawn once, as before.
+    const QRect inner(8, 8, w - 16, h - 16);
+    for (const QRect &part : event->region()) {
+        if (inner.contains(part))
+            continue;
+        painter.setClipRect(part);
+        for (int i = 0; i < 3; ++i) {
+            QColor color(0, 0, 0);
+            color.setAlpha(int(3 - std::sqrt(double(i))));
+            painter.setPen(color);
+            painter.setBrush(Qt::NoBrush);
+            painter.drawRect(3 - i, 3 - i, w - 6 + 2 * i, h - 6 + 2 * i);
+        }
     }
 }
 

@@ -58,6 +58,13 @@ void HardwareList::init()
     ui->table->setColumnWidths(HardwareListModel::columnMap());
 
     connect(m_model, &HardwareListModel::refreshSelect, this, &HardwareList::modelRefreshSelect);
+    const auto rowsChanged = [this] { ++m_rowsVersion; };
+    connect(m_model, &QAbstractItemModel::dataChanged, this, rowsChanged);
+    connect(m_model, &QAbstractItemModel::layoutChanged, this, rowsChanged);
+    connect(m_model, &QAbstractItemModel::modelReset, this, rowsChanged);
+    connect(m_model, &QAbstractItemModel::rowsInserted, this, rowsChanged);
+    connect(m_model, &QAbstractItemModel::rowsRemoved, this, rowsChanged);
+    connect(m_model, &QAbstractItemModel::rowsMoved, this, rowsChanged);
     connect(ui->table->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             &HardwareList::slotSelectionChanged);
 
@@ -226,10 +233,29 @@ void HardwareList::fitColumns()
         if (column == HardwareListModel::Rank)
             width = qMax(width, HardwareLineDelegate::kButtonWidth + kCellMargin);
         else
-            width = qMax(width, ui->table->sizeHintForColumn(column) + kCellMargin);
+            width = qMax(width, contentWidth(column) + kCellMargin);
         header->setSectionResizeMode(column, QHeaderView::Fixed);
         header->resizeSection(column, width);
     }
     for (int column : {HardwareListModel::Mainboard, HardwareListModel::Cpu, HardwareListModel::Video})
         header->setSectionResizeMode(column, QHeaderView::Stretch);
+}
+
+int HardwareList::contentWidth(int column)
+{
+    // The rows QTableView::sizeHintForColumn starts from: those in view.
+    QHeaderView *rows = ui->table->verticalHeader();
+    Measured now;
+    now.rowsVersion = m_rowsVersion;
+    now.top = rows->visualIndexAt(0);
+    now.bottom = rows->visualIndexAt(ui->table->viewport()->height());
+    now.visible = ui->table->isVisible();
+    now.columnWidth = ui->table->columnWidth(column);
+    Measured &last = m_measured[column];
+    if (last.width < 0 || last.rowsVersion != now.rowsVersion || last.top != now.top
+        || last.bottom != now.bottom || last.visible != now.visible || last.columnWidth != now.columnWidth) {
+        now.width = ui->table->sizeHintForColumn(column);
+        last = now;
+    }
+    return last.width;
 }

@@ -3,6 +3,7 @@
 #include "HardwareChanges.h"
 
 #include <QItemSelection>
+#include <QMap>
 #include <QVector>
 #include <QWidget>
 
@@ -64,6 +65,22 @@ private:
     void takeRecords();
     void copyFromWorker();
     void fitColumns();
+    // The view's width hint of a column's contents (QTableView asks the
+    // delegate for up to a thousand rows around those in view): asked again
+    // only when the rows, the rows in view, the view's visibility or the
+    // column's width (texts wrap at it) changed.
+    int contentWidth(int column);
+
+    // What a column's width hint was measured on.
+    struct Measured
+    {
+        quint64 rowsVersion = 0;
+        int top = -1;
+        int bottom = -1;
+        bool visible = false;
+        int columnWidth = -1;
+        int width = -1;
+    };
 
     QVector<QString> m_selectedMachines;
     HardwareListModel *m_model = nullptr;
@@ -72,4 +89,6 @@ private:
     HardwareListThObj *m_worker = nullptr;
     QVector<QString> m_machines;
     bool m_recordsWaiting = false;
+    quint64 m_rowsVersion = 1; // counts the model's changes
+    QMap<int, Measured> m_measured;
 };

@@ -38,4 +38,8 @@ struct SrcData
     quint64 taskByteSum = 0;
 
     quint64 refreshCount = 0; // complete refreshes so far; 0: nothing read yet
+    // Moves when a published picture's games differ from those of the picture
+    // before it (found out on the refresh's thread): readers compare this, not
+    // every game.
+    quint64 gamesVersion = 0;
 };

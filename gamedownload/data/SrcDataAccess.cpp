@@ -92,10 +92,8 @@ int SrcDataAccess::sendUpdateCommand(QString &errorText)
     return commandResult(request(BuildBareRequest(kUpdateCommand)), errorText);
 }
 
-int SrcDataAccess::getP2PTasks(quint32 &sendSpeed, quint32 &summedSpeed, GameMap &games, GameIdList &taskIds,
-                               QString &errorText)
+int SrcDataAccess::readP2PQueue(taskreplies::TaskQueue &queue, QString &errorText)
 {
-    taskIds.clear();
     const QByteArray reply = request(BuildBareRequest(kGetP2PTasks));
     return sqlframe::Guarded("getP2PTasks", [&] {
         msg::P2P_SM_GETALLTASK_res res;
@@ -103,15 +101,13 @@ int SrcDataAccess::getP2PTasks(quint32 &sendSpeed, quint32 &summedSpeed, GameMap
                                                 std::size_t(reply.size()), res, &errorText);
         if (outcome == messagereply::Outcome::NoReply || outcome == messagereply::Outcome::ServiceError)
             return messagereply::ResultCode(outcome);
-        taskreplies::ApplyP2PTasks(res, sendSpeed, summedSpeed, games, taskIds);
+        queue = taskreplies::ReadP2PQueue(res);
         return sqlframe::kOk;
     });
 }
 
-int SrcDataAccess::getUpdateTasks(const QString &server, GameMap &serverGames, GameIdList &taskIds,
-                                  QString &errorText)
+int SrcDataAccess::readUpdateQueue(const QString &server, taskreplies::TaskQueue &queue, QString &errorText)
 {
-    taskIds.clear();
     msg::UPDATE_SM_ALLTASKSTATUS_req req;
     req.set_bdetail(true);
     const QByteArray reply =
@@ -123,7 +119,35 @@ int SrcDataAccess::getUpdateTasks(const QString &server, GameMap &serverGames, G
                                                 std::size_t(reply.size()), res, &errorText);
         if (outcome == messagereply::Outcome::NoReply || outcome == messagereply::Outcome::ServiceError)
             return messagereply::ResultCode(outcome);
-        taskreplies::ApplyUpdateTasks(res, serverGames, taskIds);
+        queue = taskreplies::ReadUpdateQueue(res);
         return sqlframe::kOk;
     });
+}
+
+int SrcDataAccess::getP2PTasks(quint32 &sendSpeed, quint32 &summedSpeed, GameMap &games, GameIdList &taskIds,
+                               QString &errorText)
+{
+    taskIds.clear();
+    taskreplies::TaskQueue queue;
+    const int result = readP2PQueue(queue, errorText);
+    if (result != 0)
+        return result;
+    sendSpeed = queue.sendSpeed;
+    summedSpeed = queue.summedSpeed;
+    taskIds = queue.taskIds;
+    taskreplies::ApplyP2PQueue(queue, games);
+    return result;
+}
+
+int SrcDataAccess::getUpdateTasks(const QString &server, GameMap &serverGames, GameIdList &taskIds,
+                                  QString &errorText)
+{
+    taskIds.clear();
+    taskreplies::TaskQueue queue;
+    const int result = readUpdateQueue(server, queue, errorText);
+    if (result != 0)
+        return result;
+    taskIds = queue.taskIds;
+    taskreplies::ApplyUpdateQueue(queue, serverGames);
+    return result;
 }

@@ -3,6 +3,7 @@
 #include "GameRecord.h"
 #include "P2PSettings.h"
 #include "SpeedLimitRecord.h"
+#include "TaskReplies.h"
 
 #include <QByteArray>
 #include <QMap>
@@ -58,6 +59,10 @@ public:
                     QString &errorText);
     // The named server's update tasks into that server's game map.
     int getUpdateTasks(const QString &server, GameMap &serverGames, GameIdList &taskIds, QString &errorText);
+    // The same two queries, read but not applied (results as above; the queue
+    // changes only on 0).
+    int readP2PQueue(taskreplies::TaskQueue &queue, QString &errorText);
+    int readUpdateQueue(const QString &server, taskreplies::TaskQueue &queue, QString &errorText);
 
     // More rows than any cafe's tGameList holds; a larger count is read this far.
     static constexpr quint64 kMaxGameRows = 1000000;

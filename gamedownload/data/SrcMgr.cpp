@@ -226,7 +226,10 @@ bool SrcMgr::refreshOnce()
     // A refresh that ends after the stop is not shown: the pages may be going.
     if (outcome != SrcRefresh::Outcome::Complete || m_stop)
         return false;
-    publish(built);
+    // Compared here, outside the lock: the page would otherwise compare every
+    // game on the GUI thread after each refresh.
+    const GameMap published = games();
+    publish(built, built.games == published ? &published : nullptr);
     return true;
 }
 
@@ -235,13 +238,16 @@ void SrcMgr::publishForTest(SrcData data)
     publish(data);
 }
 
-void SrcMgr::publish(SrcData &built)
+void SrcMgr::publish(SrcData &built, const GameMap *sameGames)
 {
     bool showAttached = false;
     bool hotDue = false;
     {
         std::lock_guard<std::recursive_mutex> lock(m_dataLock);
         built.refreshCount = m_data.refreshCount + 1;
+        // Equal to the games still published (nothing swapped in since the comparison).
+        const bool same = sameGames && sameGames->isSharedWith(m_data.games);
+        built.gamesVersion = same ? m_data.gamesVersion : m_data.gamesVersion + 1;
         {
             std::lock_guard<std::mutex> disks(m_diskLock);
             m_queuedBytes = built.queuedBytes;

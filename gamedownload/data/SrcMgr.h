@@ -116,8 +116,9 @@ protected:
 
 private:
     qint64 now() const;
-    // Swaps the built picture in and tells the attached pages.
-    void publish(SrcData &built);
+    // Swaps the built picture in and tells the attached pages. sameGames: the
+    // published games the built ones were found equal to, if any.
+    void publish(SrcData &built, const GameMap *sameGames = nullptr);
 
     mutable std::recursive_mutex m_dataLock;
     SrcData m_data;               // under the data lock

@@ -52,8 +52,17 @@ SrcRefresh::Outcome SrcRefresh::run(SrcData &built, const StopCheck &stopped, co
 
     if (!next("p2p tasks"))
         return Outcome::Stopped;
-    built.reachable =
-        access.getP2PTasks(built.sendSpeed, built.summedSpeed, built.games, built.p2pTaskIds, error) != -1;
+    // A queue not read keeps the last one read: the games being downloaded must
+    // not show as not downloaded for a reply that did not come.
+    taskreplies::TaskQueue p2p;
+    const int p2pResult = access.readP2PQueue(p2p, error);
+    built.reachable = p2pResult != -1;
+    if (p2pResult == 0)
+        m_p2pQueue = p2p;
+    taskreplies::ApplyP2PQueue(m_p2pQueue, built.games);
+    built.sendSpeed = m_p2pQueue.sendSpeed;
+    built.summedSpeed = m_p2pQueue.summedSpeed;
+    built.p2pTaskIds = m_p2pQueue.taskIds;
     built.queuedBytes = srccounts::QueuedBytes(built.p2pTaskIds, built.games);
 
     if (!next("servers"))
@@ -80,10 +89,14 @@ SrcRefresh::Outcome SrcRefresh::run(SrcData &built, const StopCheck &stopped, co
             return Outcome::Stopped;
         GameMap games;
         access.loadServerGames(server.SERVER, games, built.games, server.isconsole, stopped);
-        GameIdList updateTasks;
-        access.getUpdateTasks(server.SERVER, games, updateTasks, error);
+        // As the P2P queue: a server not answered keeps its last update queue.
+        taskreplies::TaskQueue updates;
+        if (access.readUpdateQueue(server.SERVER, updates, error) == 0)
+            m_updateQueues.insert(server.SERVER, updates);
+        updates = m_updateQueues.value(server.SERVER);
+        taskreplies::ApplyUpdateQueue(updates, games);
         built.serverGames.insert(server.SERVER, games);
-        built.serverUpdateTasks.insert(server.SERVER, updateTasks);
+        built.serverUpdateTasks.insert(server.SERVER, updates.taskIds);
     }
 
     if (!next("recount"))

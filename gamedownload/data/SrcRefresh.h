@@ -3,6 +3,7 @@
 #include "GameListParser.h"
 #include "MergedGameMaps.h"
 #include "SrcData.h"
+#include "TaskReplies.h"
 
 #include <QString>
 
@@ -13,7 +14,8 @@
 // server's local games and P2P queue, the queued bytes, the servers with their
 // disks, games and update tasks, and the counts. Keeps what must survive from
 // one refresh to the next: the categories, the parse of the current list, the
-// server list and the console server's name.
+// server list, the console server's name, and each server's last disks and task
+// queues read.
 class SrcRefresh
 {
 public:
@@ -42,5 +44,9 @@ private:
     QVector<ServerRecord> m_servers;
     // Each server's disks as last read: a failed read keeps them.
     QMap<QString, QVector<DiskRecord>> m_disks;
+    // The last P2P queue and each server's last update queue read: a failed
+    // query keeps them.
+    taskreplies::TaskQueue m_p2pQueue;
+    QMap<QString, taskreplies::TaskQueue> m_updateQueues;
     QString m_consoleServerName;
 };

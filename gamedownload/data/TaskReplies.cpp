@@ -49,18 +49,31 @@ TaskRecord updateTask(const msg::UPDATE_SM_ALLTASKSTATUS_res::info &i)
 
 } // namespace
 
-void ApplyP2PTasks(const msg::P2P_SM_GETALLTASK_res &reply, quint32 &sendSpeed, quint32 &summedSpeed,
-                   GameMap &games, GameIdList &taskIds)
+TaskQueue ReadP2PQueue(const msg::P2P_SM_GETALLTASK_res &reply)
 {
-    sendSpeed = reply.sendspeed();
-    summedSpeed = 0;
-    QMap<quint32, TaskRecord> tasks;
+    TaskQueue queue;
+    queue.sendSpeed = reply.sendspeed();
     for (const auto &q : reply.vqueue()) {
-        summedSpeed += q.speed();
-        tasks.insert(q.gid(), p2pTask(q)); // a later entry of the same game wins
-        taskIds.append(q.gid());
+        queue.summedSpeed += q.speed();
+        queue.tasks.insert(q.gid(), p2pTask(q)); // a later entry of the same game wins
+        queue.taskIds.append(q.gid());
     }
-    for (auto it = tasks.cbegin(); it != tasks.cend(); ++it) {
+    return queue;
+}
+
+TaskQueue ReadUpdateQueue(const msg::UPDATE_SM_ALLTASKSTATUS_res &reply)
+{
+    TaskQueue queue;
+    for (const auto &i : reply.vinfo()) {
+        queue.tasks.insert(i.gid(), updateTask(i));
+        queue.taskIds.append(i.gid());
+    }
+    return queue;
+}
+
+void ApplyP2PQueue(const TaskQueue &queue, GameMap &games)
+{
+    for (auto it = queue.tasks.cbegin(); it != queue.tasks.cend(); ++it) {
         const auto game = games.find(it.key());
         if (game == games.end())
             continue;
@@ -72,23 +85,35 @@ void ApplyP2PTasks(const msg::P2P_SM_GETALLTASK_res &reply, quint32 &sendSpeed, 
     }
 }
 
-void ApplyUpdateTasks(const msg::UPDATE_SM_ALLTASKSTATUS_res &reply, GameMap &serverGames,
-                      GameIdList &taskIds)
+void ApplyUpdateQueue(const TaskQueue &queue, GameMap &serverGames)
 {
-    QMap<quint32, TaskRecord> tasks;
-    for (const auto &i : reply.vinfo()) {
-        tasks.insert(i.gid(), updateTask(i));
-        taskIds.append(i.gid());
-    }
     for (GameRecord &game : serverGames)
         game.updateTask = 0;
-    for (auto it = tasks.cbegin(); it != tasks.cend(); ++it) {
+    for (auto it = queue.tasks.cbegin(); it != queue.tasks.cend(); ++it) {
         const auto game = serverGames.find(it.key());
         if (game == serverGames.end())
             continue;
         game->task = *it;
         game->updateTask = 1;
     }
+}
+
+void ApplyP2PTasks(const msg::P2P_SM_GETALLTASK_res &reply, quint32 &sendSpeed, quint32 &summedSpeed,
+                   GameMap &games, GameIdList &taskIds)
+{
+    const TaskQueue queue = ReadP2PQueue(reply);
+    sendSpeed = queue.sendSpeed;
+    summedSpeed = queue.summedSpeed;
+    taskIds += queue.taskIds;
+    ApplyP2PQueue(queue, games);
+}
+
+void ApplyUpdateTasks(const msg::UPDATE_SM_ALLTASKSTATUS_res &reply, GameMap &serverGames,
+                      GameIdList &taskIds)
+{
+    const TaskQueue queue = ReadUpdateQueue(reply);
+    taskIds += queue.taskIds;
+    ApplyUpdateQueue(queue, serverGames);
 }
 
 } // namespace taskreplies

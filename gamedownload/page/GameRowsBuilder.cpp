@@ -62,15 +62,16 @@ GameRows GameRowsBuilder::run(const GameRowsJob &job)
     out.serial = job.serial;
     out.refreshCount = job.data.refreshCount;
     out.search = job.search;
-    out.games = job.data.games;
+    out.gamesVersion = job.data.gamesVersion;
     out.types = job.data.types;
     out.taskIds = job.data.p2pTaskIds;
     out.sortColumn = job.sortColumn;
     out.sortOrder = job.sortOrder;
     // A refresh that changed nothing the rows show costs a comparison, not a
-    // filter and sort of every game.
+    // filter and sort of every game; whether the games changed the refresh
+    // found out on its own thread.
     out.same = job.compareWithShown && job.data.p2pTaskIds == job.shownTaskIds
-        && job.data.types == job.shownTypes && job.data.games == job.shownGames;
+        && job.data.types == job.shownTypes && job.data.gamesVersion == job.shownGamesVersion;
     if (out.same)
         return out;
     out.rows = gamefilter::rows(job.data, job.search);

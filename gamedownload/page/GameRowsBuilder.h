@@ -24,7 +24,7 @@ struct GameRowsJob
     Qt::SortOrder sortOrder = Qt::AscendingOrder;
     // The page shows rows of this search: compare with what they were built from.
     bool compareWithShown = false;
-    GameMap shownGames;
+    quint64 shownGamesVersion = 0; // of the games the shown rows were built from
     GameTypeMap shownTypes;
     GameIdList shownTaskIds;
 };
@@ -34,7 +34,7 @@ struct GameRows
     quint64 serial = 0;
     quint64 refreshCount = 0;
     QString search;
-    GameMap games; // what the rows were built from
+    quint64 gamesVersion = 0; // of the games the rows were built from
     GameTypeMap types;
     GameIdList taskIds;
     bool same = false;     // nothing the rows show changed: no rows built

@@ -128,7 +128,7 @@ GameRowsJob SrcShowPage::rowsJob(const QString &search)
     job.sortColumn = m_model->sortColumn();
     job.sortOrder = m_model->sortOrder();
     job.compareWithShown = m_filtered && search == m_appliedSearch;
-    job.shownGames = m_shownGames;
+    job.shownGamesVersion = m_shownGamesVersion;
     job.shownTypes = m_shownTypes;
     job.shownTaskIds = m_taskIds;
     return job;
@@ -142,7 +142,7 @@ void SrcShowPage::applyFilter(const QString &search)
 void SrcShowPage::applyRows(const GameRows &built)
 {
     m_shownRefresh = built.refreshCount;
-    m_shownGames = built.games;
+    m_shownGamesVersion = built.gamesVersion;
     m_shownTypes = built.types;
     if (built.same)
         return;

@@ -135,8 +135,8 @@ private:
     QVector<quint32> m_taskIds;
     QString m_appliedSearch;
     bool m_filtered = false;
-    // What the rows were built from (shared with the holder's picture).
-    GameMap m_shownGames;
+    // What the rows were built from (the types shared with the holder's picture).
+    quint64 m_shownGamesVersion = 0;
     GameTypeMap m_shownTypes;
     quint64 m_shownRefresh = 0;
 

@@ -98,12 +98,17 @@ void PcMonitorPage::_reloaded(int)
     const bool any = m_model->machineCount() > 0;
     ui->table->setVisible(any);
     ui->hintLable->setVisible(!any);
-    updateCounts();
+    // The states the reload just asked, not asked a second time.
+    showCounts(m_model->loadedCounts());
 }
 
 void PcMonitorPage::updateCounts()
 {
-    const PcMonitorPageModel::Counts counts = m_model->counts();
+    showCounts(m_model->counts());
+}
+
+void PcMonitorPage::showCounts(const PcMonitorPageModel::Counts &counts)
+{
     ui->label_online_num->setText(QString::number(counts.online));
     ui->label_offline_num->setText(QString::number(counts.offline));
     ui->label_exception_num->setText(QString::number(counts.longOffline));

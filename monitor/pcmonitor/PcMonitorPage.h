@@ -1,5 +1,7 @@
 #pragma once
 
+#include "PcMonitorPageModel.h"
+
 #include "widgets/PageBase.h"
 
 #include <QModelIndex>
@@ -12,7 +14,6 @@ class PcMonitorPage;
 }
 
 class BlAbstractTableView;
-class PcMonitorPageModel;
 class WidgetAirTipBase;
 class computerDelegate;
 
@@ -55,6 +56,7 @@ private:
     // The grid's width by the panel's, and columns by the grid's width: a
     // hundred pixels each, at least 10.
     void fitColumns();
+    void showCounts(const PcMonitorPageModel::Counts &counts);
     // Repaints one cell of the grid.
     void repaintCell(const QModelIndex &index);
 

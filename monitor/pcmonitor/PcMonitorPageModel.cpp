@@ -92,14 +92,23 @@ void PcMonitorPageModel::sort(int column, Qt::SortOrder order)
 
 void PcMonitorPageModel::reload(const ClientMap &clients)
 {
+    // While the worker's replies repeat it hands out the same shared table:
+    // the machines keep their wrappers and only their states are asked again.
     QVector<Item> next;
-    next.reserve(clients.size());
-    for (auto it = clients.cbegin(); it != clients.cend(); ++it) {
-        Item item;
-        item.record = QSharedPointer<const ClientRecord>::create(it.value());
-        item.announcedState = m_stateOf(it.value());
-        next.append(item);
+    if (m_loaded && clients.isSharedWith(m_clients)) {
+        next = m_items;
+    } else {
+        next.reserve(clients.size());
+        for (auto it = clients.cbegin(); it != clients.cend(); ++it)
+            next.append(Item{QSharedPointer<const ClientRecord>::create(it.value()), -1});
     }
+    Counts counts;
+    for (Item &item : next) {
+        item.announcedState = m_stateOf(*item.record);
+        tally(counts, item.announcedState);
+    }
+    m_clients = clients;
+    m_loadedCounts = counts;
 
     const int rowsBefore = rowCount();
     const int rowsAfter = pcmonitor::rowsFor(next.size(), m_columns);
@@ -176,24 +185,28 @@ int PcMonitorPageModel::stateAt(const QModelIndex &index) const
     return number < 0 ? -1 : m_stateOf(*m_items.at(number).record);
 }
 
+void PcMonitorPageModel::tally(Counts &counts, int state)
+{
+    switch (state) {
+    case ClientOnline:
+        ++counts.online;
+        break;
+    case ClientOffline:
+        ++counts.offline;
+        break;
+    case ClientOffline48h:
+        ++counts.longOffline;
+        break;
+    default:
+        break;
+    }
+}
+
 PcMonitorPageModel::Counts PcMonitorPageModel::counts() const
 {
     Counts counts;
-    for (const Item &item : m_items) {
-        switch (m_stateOf(*item.record)) {
-        case ClientOnline:
-            ++counts.online;
-            break;
-        case ClientOffline:
-            ++counts.offline;
-            break;
-        case ClientOffline48h:
-            ++counts.longOffline;
-            break;
-        default:
-            break;
-        }
-    }
+    for (const Item &item : m_items)
+        tally(counts, m_stateOf(*item.record));
     return counts;
 }
 

@@ -59,6 +59,8 @@ public:
     QString tipText(const QModelIndex &index) const;
     // The machines by their states now.
     Counts counts() const;
+    // The machines by the states the last reload asked.
+    Counts loadedCounts() const { return m_loadedCounts; }
     int machineCount() const { return m_items.size(); }
     bool loaded() const { return m_loaded; }
 
@@ -81,10 +83,13 @@ private:
     };
 
     int itemNumber(const QModelIndex &index) const;
+    static void tally(Counts &counts, int state);
     // Emits dataChanged for the cells whose machine or state differ, a span per row.
     void announceChanges(const QVector<Item> &before, int rows);
 
     QVector<Item> m_items;
+    ClientMap m_clients; // the table of the last reload (shared with the worker's)
+    Counts m_loadedCounts;
     bool m_sorted = false;
     int m_sortColumn = -1;
     int m_columns = 10;

@@ -474,7 +474,7 @@ void TestShowPageModel::builtRowsSkipARepeatedPicture()
     GameRowsJob job;
     job.data = shown;
     job.compareWithShown = compare;
-    job.shownGames = shown.games;
+    job.shownGamesVersion = shown.gamesVersion;
     job.shownTypes = shown.types;
     job.shownTaskIds = shown.p2pTaskIds;
     if (change == QLatin1String("task"))
@@ -482,11 +482,11 @@ void TestShowPageModel::builtRowsSkipARepeatedPicture()
     else if (change == QLatin1String("type"))
         job.data.types[78].tname = QStringLiteral("其他");
     else if (change == QLatin1String("game"))
-        job.data.games[30002].gsize = 5;
+        ++job.data.gamesVersion; // the refresh found its games changed
     const GameRows built = GameRowsBuilder::run(job);
     QCOMPARE(built.same, same);
     QCOMPARE(built.rows.size(), same ? 0 : 2);
-    QCOMPARE(built.games, job.data.games);
+    QCOMPARE(built.gamesVersion, job.data.gamesVersion);
 }
 
 QTEST_MAIN(TestShowPageModel)

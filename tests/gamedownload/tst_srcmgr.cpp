@@ -28,6 +28,8 @@ using testpeer::gamemgr::UpdateTask;
 using PeerPort = testpeer::PortKind;
 namespace maker = gamelistmaker;
 
+Q_DECLARE_METATYPE(testpeer::Faults)
+
 namespace {
 
 const QString kConsole = loopback::address(1);
@@ -60,6 +62,11 @@ GameRecord queuedGame(quint32 gid, quint64 gsize, quint32 type, const QString &p
     g.task.bytestotal = total;
     g.task.bytestransferred = done;
     return g;
+}
+
+testpeer::RequestMatch queueQuery()
+{
+    return [](const Request &r) { return r.command == 0x1007 || r.command == 0x2004; };
 }
 
 testpeer::RequestMatch gameCount()
@@ -101,6 +108,8 @@ private slots:
     void diskQueryFailureKeepsTheDisks();
     void consoleGamesFailureKeepsThePicture_data();
     void consoleGamesFailureKeepsThePicture();
+    void queueFailureKeepsTheTasks_data();
+    void queueFailureKeepsTheTasks();
     void laterRefreshesMatchAFreshOne_data();
     void laterRefreshesMatchAFreshOne();
     void pageSignals();
@@ -427,6 +436,95 @@ void TestSrcMgr::consoleGamesFailureKeepsThePicture()
     QCOMPARE(d.games.value(30004).svrclick, 90u);
 }
 
+void TestSrcMgr::queueFailureKeepsTheTasks_data()
+{
+    QTest::addColumn<testpeer::Faults>("faults");
+    testpeer::Faults f;
+    f.silent = true;
+    QTest::newRow("silent") << f;
+    f = testpeer::Faults();
+    f.closeAfterRequest = true;
+    QTest::newRow("reset unanswered") << f;
+    f = testpeer::Faults();
+    f.closeMidReply = true;
+    QTest::newRow("cut mid-reply") << f;
+    f = testpeer::Faults();
+    f.wrongEcho = true;
+    QTest::newRow("reply for another command") << f;
+    f = testpeer::Faults();
+    f.errorStatus = 2;
+    f.errorText = QStringLiteral("P2P服务未启动");
+    QTest::newRow("error status") << f;
+    QTest::newRow("answered empty") << testpeer::Faults();
+}
+
+// A P2P or update queue query that fails keeps that server's last good tasks,
+// so that the games being downloaded do not turn back into "not downloaded";
+// a queue answered empty empties them. The first answer after a failure shows
+// the queue of that moment.
+void TestSrcMgr::queueFailureKeepsTheTasks()
+{
+    QFETCH(testpeer::Faults, faults);
+    seedCafe();
+    const QString second = CafeFixture::serverName(1);
+    SrcMgr mgr;
+    QVERIFY(mgr.refreshOnce());
+    const SrcData good = mgr.data();
+    QCOMPARE(good.games.value(30002).localState, GameRecord::kQueued);
+    QCOMPARE(good.serverGames.value(second).value(30001).updateTask, 1u);
+
+    const bool answered = !faults.any();
+    if (answered) {
+        m_cafe.queues(0).setP2PQueue(0, {});
+        m_cafe.queues(1).setUpdateQueue({});
+    }
+    faults.when = queueQuery();
+    for (int i = 0; i < 2; ++i) {
+        if (!answered)
+            m_cafe.peer(i).setFaults(Service::GameManager, PeerPort::Extern, faults);
+        m_cafe.peer(i).clearRequests();
+    }
+    QVERIFY(mgr.refreshOnce());
+    const auto command = [](quint32 c) { return [c](const Request &r) { return r.command == c; }; };
+    QVERIFY(!m_cafe.console().requests(command(0x1007)).isEmpty());
+    QVERIFY(!m_cafe.peer(1).requests(command(0x2004)).isEmpty());
+    SrcData d = mgr.data();
+    QCOMPARE(d.refreshCount, 2u);
+    if (answered) {
+        QCOMPARE(d.games.value(30002).localState, GameRecord::kNotDownloaded);
+        QCOMPARE(d.games.value(30002).task, TaskRecord());
+        QCOMPARE(d.games.value(30001).p2pTask, 0u);
+        QVERIFY(d.p2pTaskIds.isEmpty());
+        QCOMPARE(d.downloadingCount, 0u);
+        QCOMPARE(mgr.queuedBytesOnDrive('D'), qint64(0));
+        QCOMPARE(d.serverGames.value(second).value(30001).updateTask, 0u);
+        QVERIFY(d.serverUpdateTasks.value(second).isEmpty());
+        return;
+    }
+    QVERIFY(d.games == good.games);
+    QCOMPARE(d.p2pTaskIds, good.p2pTaskIds);
+    QCOMPARE(d.sendSpeed, 777u);
+    QCOMPARE(d.summedSpeed, 400u);
+    QCOMPARE(d.downloadingCount, good.downloadingCount);
+    QCOMPARE(mgr.queuedBytesOnDrive('D'), qint64(5600));
+    QVERIFY(d.serverGames.value(second) == good.serverGames.value(second));
+    QCOMPARE(d.serverUpdateTasks.value(second), GameIdList{30001});
+
+    for (int i = 0; i < 2; ++i)
+        m_cafe.peer(i).clearFaults();
+    m_cafe.queues(0).setP2PQueue(1, {task(30003, 0, QStringLiteral("D:\\xxl"), 100, 10)});
+    m_cafe.queues(1).setUpdateQueue({});
+    // the links a fault closed come back at the manager's next tick
+    QTRY_VERIFY_WITH_TIMEOUT(
+        (mgr.refreshOnce(),
+         mgr.p2pTaskIds() == GameIdList{30003} && mgr.data().serverUpdateTasks.value(second).isEmpty()),
+        kWaitMs);
+    d = mgr.data();
+    QCOMPARE(d.games.value(30002).localState, GameRecord::kNotDownloaded);
+    QCOMPARE(d.games.value(30003).localState, GameRecord::kQueued);
+    QCOMPARE(d.serverGames.value(second).value(30001).updateTask, 0u);
+}
+
 void TestSrcMgr::laterRefreshesMatchAFreshOne_data()
 {
     QTest::addColumn<bool>("holdOldCopy");
@@ -441,6 +539,7 @@ void TestSrcMgr::laterRefreshesMatchAFreshOne()
     SrcMgr mgr;
     QVERIFY(mgr.refreshOnce());
     const SrcData first = holdOldCopy ? mgr.data() : SrcData();
+    const quint64 firstVersion = mgr.data().gamesVersion;
     testpeer::TestPeer &console = m_cafe.console();
     const auto change = [&](const QString &sql) {
         QString error;
@@ -459,7 +558,11 @@ void TestSrcMgr::laterRefreshesMatchAFreshOne()
     change(QStringLiteral("update tGameList set gname = '改名' where GID = 30001"));
     m_cafe.queues(0).setP2PQueue(1, {task(30005, 1, QStringLiteral("E:\\mhxy"))});
     QVERIFY(mgr.refreshOnce());
+    const quint64 changedVersion = mgr.data().gamesVersion;
+    QVERIFY(changedVersion > firstVersion);
+    // Nothing changed since: the readers are told so by the version.
     QVERIFY(mgr.refreshOnce());
+    QCOMPARE(mgr.data().gamesVersion, changedVersion);
 
     SrcMgr fresh;
     QVERIFY(fresh.refreshOnce());

@@ -95,6 +95,7 @@ private slots:
 
     void gridOf25MachinesIn10Columns();
     void reloadTellsOnlyWhatChanged();
+    void sameTableAsksOnlyTheStates();
     void columnsAtWidths_data();
     void columnsAtWidths();
     void statesAt48Hours_data();
@@ -194,6 +195,49 @@ void TestPcMonitor::reloadTellsOnlyWhatChanged()
     QCOMPARE(removed.count(), 1);
     QCOMPARE(model.rowCount(), 1);
     QCOMPARE(resets.count(), 0);
+}
+
+// The worker hands out its table shared while its replies repeat: a reload of
+// it keeps the machines' wrappers and asks only their states, once per machine
+// for the grid and the counters together.
+void TestPcMonitor::sameTableAsksOnlyTheStates()
+{
+    PcMonitorPage page;
+    PcMonitorPageModel *model = page.model();
+    int asked = 0;
+    model->setStateFunction([&asked](const ClientRecord &r) {
+        ++asked;
+        return GetClientState(r);
+    });
+    setWorkerClients(machines(25));
+    page._reloaded(0);
+    QCOMPARE(asked, 25);
+    const QModelIndex first = model->index(0, 0);
+    const QSharedPointer<const ClientRecord> wrapper = model->itemAt(first);
+    QVERIFY(wrapper);
+    QSignalSpy changed(model, &QAbstractItemModel::dataChanged);
+
+    // Two days later on the same table: every cell and counter follows.
+    g_now += 200000;
+    page._reloaded(0);
+    QCOMPARE(asked, 50);
+    QCOMPARE(model->itemAt(first), wrapper);
+    QCOMPARE(changed.count(), 3); // a span per row of the grid
+    QCOMPARE(labelText(&page, "label_exception_num"), QStringLiteral("25"));
+    QCOMPARE(labelText(&page, "label_offline_num"), QStringLiteral("0"));
+
+    // A new table from the worker: new wrappers, the same cells unannounced.
+    changed.clear();
+    ClientMap next = machines(25);
+    next[QStringLiteral("PC002")].offlinetime = quint32(g_now.load());
+    setWorkerClients(next);
+    page._reloaded(0);
+    QCOMPARE(asked, 75);
+    QVERIFY(model->itemAt(first) != wrapper);
+    QCOMPARE(model->itemAt(first)->MACHINE, QStringLiteral("PC001"));
+    QCOMPARE(changed.count(), 1);
+    QCOMPARE(changed.at(0).at(0).toModelIndex(), model->index(0, 1));
+    QCOMPARE(labelText(&page, "label_offline_num"), QStringLiteral("1"));
 }
 
 void TestPcMonitor::columnsAtWidths_data()

@@ -101,6 +101,8 @@ private slots:
     void cleanup();
     void formAndPageOrder();
     void pagesFitTheWindow();
+    void shadowSameForAnyRegion_data();
+    void shadowSameForAnyRegion();
     void centredInWorkArea();
     void nearestMonitor_data();
     void nearestMonitor();
@@ -211,6 +213,49 @@ void TestMainWindow::pagesFitTheWindow()
                             .arg(pages.height())
                             .arg(window->width())
                             .arg(window->height())));
+}
+
+void TestMainWindow::shadowSameForAnyRegion_data()
+{
+    QTest::addColumn<QRegion>("region");
+    QRegion pageSwitch(0, 30, 200, 670);
+    pageSwitch += QRect(200, 120, 900, 580);
+    QTest::newRow("toolbar and page to the edges") << pageSwitch;
+    QTest::newRow("inside the page") << QRegion(10, 120, 1080, 570);
+    QRegion corners(0, 0, 10, 10);
+    corners += QRect(1090, 690, 10, 10);
+    corners += QRect(1095, 20, 5, 600);
+    corners += QRect(40, 0, 3, 3);
+    QTest::newRow("corners and edge strips") << corners;
+    QRegion crossing(1078, 170, 22, 510);
+    crossing += QRect(500, 2, 30, 698);
+    QTest::newRow("crossing the shadow") << crossing;
+}
+
+// The window paints its frame and shadow line by the rectangles of the update
+// region; every pixel comes out as in a paint of the whole window.
+void TestMainWindow::shadowSameForAnyRegion()
+{
+    QFETCH(QRegion, region);
+    auto window = makeWindow();
+    const auto paint = [&](const QRegion &part) {
+        QImage image(window->size(), QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        // The region's corner goes to the offset: the same place in both images.
+        window->render(&image, part.boundingRect().topLeft(), part, QWidget::DrawWindowBackground);
+        return image;
+    };
+    const QImage whole = paint(QRegion(window->rect()));
+    const QImage parts = paint(region);
+    QVERIFY(whole.pixel(1, 350) != 0); // the shadow is there to compare
+    int differing = 0;
+    for (const QRect &rect : region) {
+        for (int y = rect.top(); y <= rect.bottom(); ++y) {
+            for (int x = rect.left(); x <= rect.right(); ++x)
+                differing += whole.pixel(x, y) != parts.pixel(x, y);
+        }
+    }
+    QCOMPARE(differing, 0);
 }
 
 void TestMainWindow::centredInWorkArea()

@@ -273,6 +273,18 @@ private slots:
                 QVERIFY(view->columnWidth(column) >= table->sizeHintForColumn(column));
             QVERIFY(view->columnWidth(HardwareListModel::Rank) >= HardwareLineDelegate::kButtonWidth);
             QCOMPARE(view->horizontalScrollBar()->maximum(), 0);
+
+            // A reload that brings a longer name widens its column (the texts'
+            // widths are measured again when the rows change).
+            const int machineWidth = view->columnWidth(HardwareListModel::Machine);
+            QVERIFY(testpeer::cafe::addHardware(
+                cafe.console(),
+                {testpeer::cafe::hardwareRow("PC-RECEPTION-LONG-NAME-001", "Intel(R) Core(TM) i3")}, &error));
+            page._reloadSection();
+            QTRY_COMPARE_WITH_TIMEOUT(page.model()->rowCount(), 2, 20000);
+            QVERIFY(view->columnWidth(HardwareListModel::Machine) > machineWidth);
+            QVERIFY(view->columnWidth(HardwareListModel::Machine)
+                    >= table->sizeHintForColumn(HardwareListModel::Machine));
         }
         LNetWork::instance()->closeDbLinks();
         LNetWork::instance()->closeExtLinks();
