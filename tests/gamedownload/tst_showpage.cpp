@@ -153,7 +153,7 @@ private:
     void refresh();
     void select(const QVector<quint32> &gids);
     void clickDownload(quint32 gid);
-    void countBuiltRows(int *built);
+    void refreshWhileRowsAreBuilt(int *built);
 
     GameCafe m_cafe;
     std::unique_ptr<SrcMgr> m_mgr;
@@ -440,26 +440,29 @@ void TestShowPage::secondListReachesThePage()
     }
 }
 
-// Counts the rows built for the page, each after the page has taken them.
-void TestShowPage::countBuiltRows(int *built)
+// A refresh whose rows are being built, the page not yet given them; *built
+// counts the rows built for the page, each after the page has taken them.
+void TestShowPage::refreshWhileRowsAreBuilt(int *built)
 {
+    seedCafe(QStringLiteral("D4:30720"), QString());
+    makePage();
     auto *builder = m_page->findChild<GameRowsBuilder *>();
     QVERIFY(builder);
     connect(
         builder, &GameRowsBuilder::built, this, [built] { ++*built; }, Qt::QueuedConnection);
+    m_cafe.queues(0).setP2PQueue(0, {downloadingAt80()});
+    QVERIFY(m_mgr->refreshOnce());
+    QCoreApplication::sendPostedEvents(m_page.get(), QEvent::MetaCall);
 }
 
 void TestShowPage::searchWhileRowsAreBuiltWins()
 {
-    seedCafe(QStringLiteral("D4:30720"), QString());
-    makePage();
     int built = 0;
-    countBuiltRows(&built);
-    m_cafe.queues(0).setP2PQueue(0, {downloadingAt80()});
-    QVERIFY(m_mgr->refreshOnce());
+    refreshWhileRowsAreBuilt(&built);
+    if (QTest::currentTestFailed())
+        return;
     // The refresh's rows are built while the operator searches; the search's
     // rows, made at once, stay.
-    QCoreApplication::sendPostedEvents(m_page.get(), QEvent::MetaCall);
     m_page->findChild<QLineEdit *>(QStringLiteral("soEdit"))->setText(QStringLiteral("CYHX"));
     QCOMPARE(m_page->model()->rowCount(), 1);
     QTRY_COMPARE(built, 1);
@@ -470,15 +473,12 @@ void TestShowPage::searchWhileRowsAreBuiltWins()
 
 void TestShowPage::headerClickWhileRowsAreBuiltSortsThem()
 {
-    seedCafe(QStringLiteral("D4:30720"), QString());
-    makePage();
     int built = 0;
-    countBuiltRows(&built);
-    m_cafe.queues(0).setP2PQueue(0, {downloadingAt80()});
-    QVERIFY(m_mgr->refreshOnce());
+    refreshWhileRowsAreBuilt(&built);
+    if (QTest::currentTestFailed())
+        return;
     // The rows are built by size; meanwhile the operator sorts by category,
     // where many games tie: they come in the order a build by category gives.
-    QCoreApplication::sendPostedEvents(m_page.get(), QEvent::MetaCall);
     m_page->table()->horizontalHeader()->setSortIndicator(CShowPageModel::Category, Qt::AscendingOrder);
     QTRY_COMPARE(built, 1);
     GameRowsJob job;
