@@ -10,7 +10,6 @@
 GameRowsBuilder::GameRowsBuilder(QObject *parent)
     : QObject(parent)
 {
-    qRegisterMetaType<GameRows>();
 }
 
 GameRowsBuilder::~GameRowsBuilder()
@@ -52,8 +51,25 @@ void GameRowsBuilder::loop()
             m_next = GameRowsJob();
             m_hasNext = false;
         }
-        emit built(run(job));
+        GameRows rows = run(job);
+        {
+            std::lock_guard<std::mutex> lock(m_lock);
+            m_done = std::move(rows);
+            m_hasDone = true;
+        }
+        emit ready();
     }
+}
+
+bool GameRowsBuilder::take(GameRows &rows)
+{
+    std::lock_guard<std::mutex> lock(m_lock);
+    if (!m_hasDone)
+        return false;
+    rows = std::move(m_done);
+    m_done = GameRows();
+    m_hasDone = false;
+    return true;
 }
 
 GameRows GameRowsBuilder::run(const GameRowsJob &job)

@@ -4,7 +4,6 @@
 
 #include "gamedownload/data/SrcData.h"
 
-#include <QMetaType>
 #include <QObject>
 #include <QString>
 #include <QVector>
@@ -44,12 +43,12 @@ struct GameRows
     QVector<quint32> gids; // the listed games by ascending id
 };
 
-Q_DECLARE_METATYPE(GameRows)
-
 // Builds the game-download page's rows on a thread of its own, so that a
 // refresh of tens of thousands of games costs the GUI thread only the model's
 // update. One job at a time; a job that comes while one runs waits, and a
-// newer one replaces it. Each result is signalled queued to the page.
+// newer one replaces it. Each result is kept under the builder's lock and
+// announced by ready(); the page takes it on its own thread, so the rows never
+// cross threads inside Qt's event queue, where ThreadSanitizer cannot follow them.
 // Destroying the builder waits for the job under way.
 class GameRowsBuilder : public QObject
 {
@@ -66,9 +65,13 @@ public:
     // table was sorted anew while they were built).
     static void resort(GameRows &built, int column, Qt::SortOrder order);
 
+    // The latest rows built, once: false when none are waiting (a later
+    // result replaces one not yet taken).
+    bool take(GameRows &rows);
+
 signals:
-    // From the builder's thread.
-    void built(const GameRows &rows);
+    // From the builder's thread: take() has rows.
+    void ready();
 
 private:
     void loop();
@@ -78,5 +81,7 @@ private:
     GameRowsJob m_next;     // under the lock
     bool m_hasNext = false; // under the lock
     bool m_stop = false;    // under the lock
+    GameRows m_done;        // under the lock
+    bool m_hasDone = false; // under the lock
     std::thread m_thread;
 };

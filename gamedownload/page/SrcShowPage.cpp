@@ -95,7 +95,7 @@ void SrcShowPage::setUp(bool startRefresh)
     m_diskQuery = new BackgroundCall(this);
     m_diskQuery->setObjectName(QStringLiteral("DiskQuery"));
     m_rowsBuilder = new GameRowsBuilder(this);
-    connect(m_rowsBuilder, &GameRowsBuilder::built, this, &SrcShowPage::onRowsBuilt, Qt::QueuedConnection);
+    connect(m_rowsBuilder, &GameRowsBuilder::ready, this, &SrcShowPage::onRowsReady, Qt::QueuedConnection);
 
     m_tableMenu = new QMenu(this);
     m_downloadAction = m_tableMenu->addAction(QStringLiteral("下载选中的游戏"));
@@ -181,10 +181,11 @@ void SrcShowPage::onUpdateSection()
     m_rowsBuilder->build(rowsJob(m_ui->soEdit->text()));
 }
 
-void SrcShowPage::onRowsBuilt(const GameRows &built)
+void SrcShowPage::onRowsReady()
 {
+    GameRows built;
     // A later job, or a search meanwhile, has newer rows.
-    if (built.serial != m_rowsSerial)
+    if (!m_rowsBuilder->take(built) || built.serial != m_rowsSerial)
         return;
     // The table scrolls by pixel: a row key would put back only the row at the
     // top and move the view by the part of it that was scrolled past.

@@ -108,7 +108,7 @@ private:
     void setUp(bool startRefresh);
     GameRowsJob rowsJob(const QString &search);
     void applyRows(const GameRows &built);
-    void onRowsBuilt(const GameRows &built);
+    void onRowsReady();
     QVector<quint32> selectionRowGids() const;
     void selectClickedRow(const QModelIndex &index);
     void startDownload();

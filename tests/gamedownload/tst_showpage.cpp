@@ -449,7 +449,7 @@ void TestShowPage::refreshWhileRowsAreBuilt(int *built)
     auto *builder = m_page->findChild<GameRowsBuilder *>();
     QVERIFY(builder);
     connect(
-        builder, &GameRowsBuilder::built, this, [built] { ++*built; }, Qt::QueuedConnection);
+        builder, &GameRowsBuilder::ready, this, [built] { ++*built; }, Qt::QueuedConnection);
     m_cafe.queues(0).setP2PQueue(0, {downloadingAt80()});
     QVERIFY(m_mgr->refreshOnce());
     QCoreApplication::sendPostedEvents(m_page.get(), QEvent::MetaCall);
