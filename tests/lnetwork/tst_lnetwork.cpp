@@ -332,6 +332,9 @@ private slots:
     {
         QFETCH(bool, malformed);
         QFETCH(bool, viaSignal);
+        // The failed load's retry would load the mended list and reset every entry: on a
+        // loaded machine its 5 s can pass before the entry is asked again.
+        LNetWork::setReloadRetryIntervalForTest(600000);
         seedSingleConsole();
         LNetWork table;
         QVERIFY(table.reload());
