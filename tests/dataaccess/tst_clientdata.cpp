@@ -19,6 +19,7 @@
 
 #include <QtTest>
 
+#include <memory>
 #include <mutex>
 
 using testpeer::Faults;
@@ -100,6 +101,9 @@ private:
 
     CafeFixture m_cafe;
     PooledLinks m_links;
+    // One log for the whole run: a receiver destroyed while the worker's thread
+    // emits to it can leave Qt's slot object behind, so it outlives every pass.
+    std::unique_ptr<SignalLog> m_log;
 };
 
 void TestClientData::initTestCase()
@@ -108,6 +112,7 @@ void TestClientData::initTestCase()
     LNetWork::setReconnectIntervalsForTest(20, 20);
     SetClientStateClock(&fixedNow);
     worker()->setInterval(50);
+    m_log = std::make_unique<SignalLog>(worker());
 }
 
 void TestClientData::init()
@@ -127,6 +132,9 @@ void TestClientData::init()
 void TestClientData::cleanup()
 {
     worker()->resetForTest();
+    // The worker's thread has ended: what it sent is in the queue now.
+    QCoreApplication::sendPostedEvents(m_log.get(), QEvent::MetaCall);
+    m_log->events.clear();
     LNetWork::instance()->closeDbLinks();
     LNetWork::instance()->closeExtLinks();
     m_links.stop();
@@ -203,7 +211,7 @@ void TestClientData::clientState()
 
 void TestClientData::onePass()
 {
-    SignalLog log(worker());
+    SignalLog &log = *m_log;
     // The caches start empty, as before the worker's first pass.
     DynamicManager::instance()->resetForTest();
     for (int i = 0; i < m_cafe.size(); ++i)
@@ -241,7 +249,7 @@ void TestClientData::pretreatmentNeverPauses_data()
 void TestClientData::pretreatmentNeverPauses()
 {
     QFETCH(bool, afterStart);
-    SignalLog log(worker());
+    SignalLog &log = *m_log;
     if (!afterStart)
         worker()->startPretreatment();
     worker()->start();
@@ -261,7 +269,7 @@ void TestClientData::pretreatmentNeverPauses()
 
 void TestClientData::unreachableConsole()
 {
-    SignalLog log(worker());
+    SignalLog &log = *m_log;
     m_cafe.stopPeers();
     worker()->start();
     QTRY_VERIFY_WITH_TIMEOUT(log.count(QStringLiteral("flush")) >= 2, kLoadedWaitMs);
@@ -304,7 +312,7 @@ void TestClientData::failedPassKeepsLastGoodData_data()
 void TestClientData::failedPassKeepsLastGoodData()
 {
     QFETCH(Faults, faults);
-    SignalLog log(worker());
+    SignalLog &log = *m_log;
     worker()->start();
     QTRY_VERIFY_WITH_TIMEOUT(log.count(QStringLiteral("online")) >= 1, kLoadedWaitMs);
     const QDateTime good = worker()->lastGoodPass();
@@ -421,7 +429,7 @@ void TestClientData::unchangedPassKeepsTheTables_data()
 void TestClientData::unchangedPassKeepsTheTables()
 {
     QFETCH(int, changed);
-    SignalLog log(worker());
+    SignalLog &log = *m_log;
     worker()->start();
     QTRY_VERIFY_WITH_TIMEOUT(log.count(QStringLiteral("online")) >= 1, kLoadedWaitMs);
     // A pass begun after the first one ended has seen the same replies.
