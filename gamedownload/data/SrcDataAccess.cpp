@@ -95,7 +95,7 @@ int SrcDataAccess::sendUpdateCommand(QString &errorText)
 int SrcDataAccess::readP2PQueue(taskreplies::TaskQueue &queue, QString &errorText)
 {
     const QByteArray reply = request(BuildBareRequest(kGetP2PTasks));
-    return sqlframe::Guarded("getP2PTasks", [&] {
+    return sqlframe::Guarded("readP2PQueue", [&] {
         msg::P2P_SM_GETALLTASK_res res;
         const auto outcome = messagereply::Read(reply.isNull() ? nullptr : reply.constData(),
                                                 std::size_t(reply.size()), res, &errorText);
@@ -113,7 +113,7 @@ int SrcDataAccess::readUpdateQueue(const QString &server, taskreplies::TaskQueue
     const QByteArray reply =
         PooledRequest(*m_nam, server, ServiceId::VGameMgr, commandPacket(kGetUpdateTasks, req),
                       NetworkAccessManager::kExterntPort);
-    return sqlframe::Guarded("getUpdateTasks", [&] {
+    return sqlframe::Guarded("readUpdateQueue", [&] {
         msg::UPDATE_SM_ALLTASKSTATUS_res res;
         const auto outcome = messagereply::Read(reply.isNull() ? nullptr : reply.constData(),
                                                 std::size_t(reply.size()), res, &errorText);
@@ -122,32 +122,4 @@ int SrcDataAccess::readUpdateQueue(const QString &server, taskreplies::TaskQueue
         queue = taskreplies::ReadUpdateQueue(res);
         return sqlframe::kOk;
     });
-}
-
-int SrcDataAccess::getP2PTasks(quint32 &sendSpeed, quint32 &summedSpeed, GameMap &games, GameIdList &taskIds,
-                               QString &errorText)
-{
-    taskIds.clear();
-    taskreplies::TaskQueue queue;
-    const int result = readP2PQueue(queue, errorText);
-    if (result != 0)
-        return result;
-    sendSpeed = queue.sendSpeed;
-    summedSpeed = queue.summedSpeed;
-    taskIds = queue.taskIds;
-    taskreplies::ApplyP2PQueue(queue, games);
-    return result;
-}
-
-int SrcDataAccess::getUpdateTasks(const QString &server, GameMap &serverGames, GameIdList &taskIds,
-                                  QString &errorText)
-{
-    taskIds.clear();
-    taskreplies::TaskQueue queue;
-    const int result = readUpdateQueue(server, queue, errorText);
-    if (result != 0)
-        return result;
-    taskIds = queue.taskIds;
-    taskreplies::ApplyUpdateQueue(queue, serverGames);
-    return result;
 }

@@ -52,15 +52,9 @@ public:
     int addUpdateDb(const QString &server, const QVector<quint32> &gameIds, quint32 disk, QString &errorText);
     int sendUpdateCommand(QString &errorText);
 
-    // The console server's P2P queue into the game map: each task copied into its
-    // game, a game not downloaded becomes queued, a present one gets p2pTask 1.
-    // taskIds gets one id per queue entry in reply order.
-    int getP2PTasks(quint32 &sendSpeed, quint32 &summedSpeed, GameMap &games, GameIdList &taskIds,
-                    QString &errorText);
-    // The named server's update tasks into that server's game map.
-    int getUpdateTasks(const QString &server, GameMap &serverGames, GameIdList &taskIds, QString &errorText);
-    // The same two queries, read but not applied (results as above; the queue
-    // changes only on 0).
+    // The console server's P2P queue and the named server's update tasks, read
+    // but not applied (taskreplies::Apply*Queue does that): 0, the service's
+    // error status with its text, or -1. The queue changes only on 0.
     int readP2PQueue(taskreplies::TaskQueue &queue, QString &errorText);
     int readUpdateQueue(const QString &server, taskreplies::TaskQueue &queue, QString &errorText);
 

@@ -5,6 +5,7 @@
 #include "common/Loopback.h"
 
 #include "gamedownload/data/SrcDataAccess.h"
+#include "gamedownload/data/TaskReplies.h"
 #include "vgamemgr/publicmsg.pb.h"
 
 #include <QtTest>
@@ -166,15 +167,14 @@ void TestGameTasks::commandFailures()
     QString received;
     QCOMPARE(access.addP2PTask({30001}, false, received), result);
     QCOMPARE(received, text);
-    GameMap games{{30001, game(30001, 0)}};
-    GameIdList ids{7};
-    quint32 send = 0;
-    quint32 summed = 0;
+    // A failed query leaves the queue as it was: the refresh keeps its last one.
+    taskreplies::TaskQueue queue;
+    queue.taskIds = {7};
     received.clear();
-    QCOMPARE(access.getP2PTasks(send, summed, games, ids, received), result);
+    QCOMPARE(access.readP2PQueue(queue, received), result);
     QCOMPARE(received, text);
-    QVERIFY(ids.isEmpty());
-    QCOMPARE(games.value(30001).localState, 0u);
+    QCOMPARE(queue.taskIds, GameIdList{7});
+    QVERIFY(queue.tasks.isEmpty());
 }
 
 void TestGameTasks::p2pQueue()
@@ -188,15 +188,14 @@ void TestGameTasks::p2pQueue()
                   {30002, game(30002, GameRecord::kPresent)},
                   {30003, game(30003, GameRecord::kNotDownloaded)}};
     SrcDataAccess access;
-    quint32 send = 0;
-    quint32 summed = 0;
-    GameIdList ids;
+    taskreplies::TaskQueue queue;
     QString text;
-    QCOMPARE(access.getP2PTasks(send, summed, games, ids, text), 0);
-    QCOMPARE(send, 123456u);
-    QCOMPARE(summed, 457u);
+    QCOMPARE(access.readP2PQueue(queue, text), 0);
+    QCOMPARE(queue.sendSpeed, 123456u);
+    QCOMPARE(queue.summedSpeed, 457u);
     // One id per entry, a game listed twice twice, unknown ids kept.
-    QCOMPARE(ids, (GameIdList{30001, 30002, 30001, 39999}));
+    QCOMPARE(queue.taskIds, (GameIdList{30001, 30002, 30001, 39999}));
+    taskreplies::ApplyP2PQueue(queue, games);
     QVERIFY(!games.contains(39999));
 
     // The later entry of a game wins; not downloaded becomes queued.
@@ -235,19 +234,18 @@ void TestGameTasks::p2pQueueFailures()
     f.count = 1;
     m_cafe.console().setFaults(Service::GameManager, PeerPort::Extern, f);
     SrcDataAccess access;
-    quint32 send = 0;
-    quint32 summed = 0;
-    GameMap games;
-    GameIdList ids{1, 2};
+    taskreplies::TaskQueue queue;
+    queue.taskIds = {1, 2};
     QString text;
-    QCOMPARE(access.getP2PTasks(send, summed, games, ids, text), 1);
+    QCOMPARE(access.readP2PQueue(queue, text), 1);
     QCOMPARE(text, f.errorText);
-    QVERIFY(ids.isEmpty());
+    QCOMPARE(queue.taskIds, (GameIdList{1, 2}));
 
     // A bare reply with status 0 is too short for the body count.
     m_cafe.console().setHandler(Service::GameManager, PeerPort::Extern, 0x1007,
                                 [](const Request &) { return testpeer::Reply::bare(0); });
-    QCOMPARE(access.getP2PTasks(send, summed, games, ids, text), -1);
+    QCOMPARE(access.readP2PQueue(queue, text), -1);
+    QCOMPARE(queue.taskIds, (GameIdList{1, 2}));
 }
 
 void TestGameTasks::updateQueue()
@@ -268,10 +266,11 @@ void TestGameTasks::updateQueue()
     GameMap serverGames{{30001, game(30001, 2)}, {30002, game(30002, 2)}, {30003, game(30003, 2)}};
     serverGames[30003].updateTask = 1;
     SrcDataAccess access;
-    GameIdList ids;
+    taskreplies::TaskQueue queue;
     QString text;
-    QCOMPARE(access.getUpdateTasks(CafeFixture::serverName(1), serverGames, ids, text), 0);
-    QCOMPARE(ids, (GameIdList{30001, 30002, 30002}));
+    QCOMPARE(access.readUpdateQueue(CafeFixture::serverName(1), queue, text), 0);
+    QCOMPARE(queue.taskIds, (GameIdList{30001, 30002, 30002}));
+    taskreplies::ApplyUpdateQueue(queue, serverGames);
     const TaskRecord t = serverGames.value(30001).task;
     QCOMPARE(serverGames.value(30001).updateTask, 1u);
     QCOMPARE(t.progress, 25u);
