@@ -7,6 +7,7 @@
 
 #include <QAbstractButton>
 #include <QDateTime>
+#include <QEvent>
 #include <QTabWidget>
 #include <QWidget>
 
@@ -30,6 +31,7 @@ BenchProbe::BenchProbe(QWidget *window, int filledRows)
     connect(m_games, &QAbstractItemModel::modelReset, this, &BenchProbe::checkFilled, Qt::QueuedConnection);
     connect(m_games, &QAbstractItemModel::layoutChanged, this, &BenchProbe::checkFilled, Qt::QueuedConnection);
     connect(m_games, &QAbstractItemModel::rowsInserted, this, &BenchProbe::checkFilled, Qt::QueuedConnection);
+    window->installEventFilter(this);
     m_beat.setTimerType(Qt::PreciseTimer);
     m_beat.setInterval(kBeatMs);
     connect(&m_beat, &QTimer::timeout, this, &BenchProbe::beat);
@@ -68,25 +70,45 @@ void BenchProbe::startStallWindow()
 {
     m_longestGap = 0;
     m_longestGapCpu = 0;
+    m_longestGapEnd = 0;
     m_sinceBeat.start();
     m_beatCpu = threadCpuMs();
     m_beat.start();
+}
+
+bool BenchProbe::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_window && !m_firstPainted && event->type() == QEvent::Paint)
+        m_painting = true;
+    return QObject::eventFilter(watched, event);
 }
 
 void BenchProbe::beat()
 {
     const qint64 gap = m_sinceBeat.restart();
     const qint64 cpu = threadCpuMs();
-    if (gap > m_longestGap) {
+    if (m_painting && !m_firstPainted) {
+        m_firstPainted = true;
+        report(QStringLiteral("main window's first paint %1 ms (%2 ms on the GUI thread's CPU, ended %3 ms after the "
+                              "window)")
+                   .arg(std::max<qint64>(gap - kBeatMs, 0))
+                   .arg(cpu - m_beatCpu)
+                   .arg(m_sinceShown.elapsed()));
+    } else if (gap > m_longestGap) {
         m_longestGap = gap;
         m_longestGapCpu = cpu - m_beatCpu;
+        m_longestGapEnd = m_sinceShown.elapsed();
     }
     m_beatCpu = cpu;
 }
 
 QString BenchProbe::stallText() const
 {
-    return QStringLiteral("%1 ms (%2 ms on the GUI thread's CPU)").arg(longestStall()).arg(m_longestGapCpu);
+    // Where it ended tells which work it was.
+    return QStringLiteral("%1 ms (%2 ms on the GUI thread's CPU, ended %3 ms after the window)")
+        .arg(longestStall())
+        .arg(m_longestGapCpu)
+        .arg(m_longestGapEnd);
 }
 
 qint64 BenchProbe::longestStall() const

@@ -17,6 +17,10 @@ class QWidget;
 // a settling time after, then the longest stall while every page and every
 // tab is visited in turn, ending on the game-download page.
 //
+// The stall that holds the main window's first paint is told apart: until then
+// there is no window to answer, and the cost is the window's first appearance
+// (its buffer, fonts and pictures), not the pages' filling.
+//
 // A stall is measured by a heartbeat timer on the GUI thread: the longest gap
 // between two beats less the beat's interval, with the GUI thread's own CPU
 // time in it (the rest it waited: for a lock, the display or a loaded machine). The heartbeat runs only while
@@ -38,6 +42,9 @@ public:
     // Null otherwise.
     static BenchProbe *startFromEnvironment(QWidget *window);
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     void checkFilled();
     void settled();
@@ -57,7 +64,10 @@ private:
     QElapsedTimer m_sinceBeat;
     qint64 m_longestGap = 0;
     qint64 m_longestGapCpu = 0; // of it, the GUI thread's own CPU time
+    qint64 m_longestGapEnd = 0; // ms after the window was shown
     qint64 m_beatCpu = 0;
+    bool m_painting = false;     // the window's first paint began since the last beat
+    bool m_firstPainted = false; // and its beat has come
     QElapsedTimer m_sinceShown;
     int m_page = 0;
     QSet<QPair<QTabWidget *, int>> m_visitedTabs;
