@@ -1,10 +1,15 @@
-// The smart-data page's two heavy steps: the hot-game ranking over a large game
-// list, and one hardware-list cycle (load from the console server, model
-// reload) for a large cafe, beside the raw round trips of the cycle's own
+// The smart-data page's heavy steps: the hot-game ranking over a large game
+// list, a refresh of the hot-game tab (the GUI thread's CPU with the games read
+// and ranked on the tab's builder thread, against all of it on the GUI thread,
+// in the same run), and one hardware-list cycle (load from the console server,
+// model reload) for a large cafe, beside the raw round trips of the cycle's own
 // exchanges measured in the same run.
+#include "smartdata/GameHotAnalyse.h"
+#include "smartdata/GameHotAnalyseModel.h"
 #include "smartdata/HardwareListModel.h"
 #include "smartdata/HardwareListThObj.h"
 #include "smartdata/HotGameRanking.h"
+#include "smartdata/HotGameSource.h"
 
 #include "CafeTables.h"
 #include "BenchLinks.h"
@@ -15,11 +20,13 @@
 #include "connection/ConfigFile.h"
 #include "connection/LNetWork.h"
 #include "connection/SocketPrimitives.h"
+#include "gamedownload/data/SrcMgr.h"
 #include "platform/ExecutablePath.h"
+#include "resources/BlResources.h"
 
 #include <benchmark/benchmark.h>
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QDir>
 #include <QTemporaryDir>
 #include <QtEndian>
@@ -28,6 +35,8 @@
 #include <chrono>
 #include <memory>
 #include <random>
+
+#include <time.h>
 
 namespace {
 
@@ -45,6 +54,75 @@ void BM_HotGameRanking(benchmark::State &state)
         benchmark::DoNotOptimize(hotgames::rank(games));
 }
 BENCHMARK(BM_HotGameRanking)->Arg(20000)->Unit(benchmark::kMillisecond);
+
+double threadCpuSeconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
+}
+
+// The holder's games as the data holder publishes them: 80 categories (two of
+// them hidden from the ranking), counts shuffled by `seed`.
+SrcData hotPicture(int games, unsigned seed)
+{
+    std::mt19937 random(seed);
+    SrcData data;
+    for (quint32 c = 0; c < 80; ++c) {
+        GameTypeRecord type;
+        type.tkey = c;
+        type.tname = QStringLiteral("类别%1").arg(c);
+        data.types.insert(c, type);
+    }
+    for (int i = 0; i < games; ++i) {
+        GameRecord g;
+        g.gid = quint32(10001 + i);
+        g.cid = quint32(i % 80);
+        g.gname = QStringLiteral("游戏 %1").arg(i);
+        g.svrclick = quint32(random() % 100000);
+        data.games.insert(g.gid, g);
+    }
+    return data;
+}
+
+// One refresh of the hot-game tab two ways, both on this (the GUI) thread's CPU
+// clock: all of it here, as the tab did it (the holder's games copied into a
+// snapshot, listed and ranked, the rows updated), and the tab's own refresh
+// with the reading and ranking on its builder thread, until its rows show.
+void BM_HotGameRefresh(benchmark::State &state)
+{
+    const SrcData pictures[2] = {hotPicture(int(state.range(0)), 1), hotPicture(int(state.range(0)), 2)};
+    SrcMgr holder;
+    GameHotAnalyse page; // not shown: painting the rows is the same either way
+    hotgamesource::attach(&page, &holder);
+    holder.setGameHotPage(nullptr); // refreshes only when this benchmark asks
+    int applied = 0;
+    QObject::connect(page.model(), &GameHotAnalyseModel::refreshSelect, [&applied] { ++applied; });
+    double onGui = 0;
+    double built = 0;
+    for (auto _ : state) {
+        holder.publishForTest(pictures[0]);
+        double start = threadCpuSeconds();
+        const SrcData data = holder.data();
+        page.reload(hotgamesource::snapshot(data.games, data.types));
+        onGui += threadCpuSeconds() - start;
+
+        holder.publishForTest(pictures[1]);
+        const int before = applied;
+        start = threadCpuSeconds();
+        page.onUpdateSection();
+        while (applied == before)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        built += threadCpuSeconds() - start;
+    }
+    if (page.model()->gameCount() != hotgames::kShownGames)
+        return state.SkipWithError("the tab did not show ten games");
+    const double n = double(std::max<benchmark::IterationCount>(state.iterations(), 1));
+    state.counters["gui_cpu_ms_all_on_gui"] = 1000 * onGui / n;
+    state.counters["gui_cpu_ms_built_aside"] = 1000 * built / n;
+    state.counters["ratio_gui_cpu"] = onGui > 0 ? built / onGui : 0;
+}
+BENCHMARK(BM_HotGameRefresh)->Arg(20000)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 struct Cafe {
     QTemporaryDir dir;
@@ -176,12 +254,18 @@ BENCHMARK(BM_HardwareListCycle)->Arg(2000)->Unit(benchmark::kMillisecond)->MinTi
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    initBlResources();
     using Time = RatioReport::Ratio::Time;
     const int code = RatioReport::runAll(
         argc, argv,
         {
             {"hot-game ranking, 20 000 games", "BM_HotGameRanking/20000", "", "", 20, Time::RealMs},
+            {"hot-game refresh, GUI thread's CPU: built aside / all on it",
+             "BM_HotGameRefresh/20000/min_time:2.000", "", "ratio_gui_cpu"},
+            {"hot-game refresh, GUI thread's CPU built aside", "BM_HotGameRefresh/20000/min_time:2.000", "",
+             "gui_cpu_ms_built_aside"},
             {"hardware-list load / its own requests replayed raw", "BM_HardwareListCycle/2000/min_time:2.000", "",
              "ratio_replay"},
         });

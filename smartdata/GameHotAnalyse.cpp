@@ -2,6 +2,7 @@
 #include "ui_GameHotAnalyse.h"
 
 #include "GameHotAnalyseModel.h"
+#include "HotGameBuilder.h"
 #include "HotGameCommands.h"
 #include "HotGameSource.h"
 #include "TableWheel.h"
@@ -37,6 +38,7 @@ GameHotAnalyse::GameHotAnalyse(QWidget *parent)
     , m_menu(nullptr)
     , m_updateMenu(nullptr)
     , m_commands(new HotGameCommands(this))
+    , m_builder(new HotGameBuilder(this))
 {
     ui->setupUi(this);
     ui->table->setTableModel(m_model);
@@ -62,6 +64,7 @@ GameHotAnalyse::GameHotAnalyse(QWidget *parent)
     connect(ui->table->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             &GameHotAnalyse::slotSelectionChanged);
     connect(m_model, &GameHotAnalyseModel::refreshSelect, this, &GameHotAnalyse::modelRefreshSelect);
+    connect(m_builder, &HotGameBuilder::ready, this, &GameHotAnalyse::onRanked, Qt::QueuedConnection);
 
     buildContextMenu();
     connect(ui->table, &QWidget::customContextMenuRequested, this,
@@ -76,6 +79,8 @@ GameHotAnalyse::GameHotAnalyse(QWidget *parent)
 
 GameHotAnalyse::~GameHotAnalyse()
 {
+    // Waits for the read under way, which holds nothing of the page.
+    delete m_builder;
     delete ui;
 }
 
@@ -107,8 +112,21 @@ void GameHotAnalyse::buildContextMenu()
 
 void GameHotAnalyse::onUpdateSection()
 {
-    if (m_source)
-        reload(m_source());
+    if (!m_source)
+        return;
+    HotGameJob job;
+    job.serial = ++m_serial;
+    job.snapshot = m_source();
+    job.order = m_model->sortOrder();
+    m_builder->build(std::move(job));
+}
+
+void GameHotAnalyse::onRanked()
+{
+    HotGameResult result;
+    // A later refresh, or a reload meanwhile, has newer games.
+    if (m_builder->take(result) && result.serial == m_serial)
+        showRanked(result.games);
 }
 
 void GameHotAnalyse::_onSoEditChanged(const QString &)
@@ -124,7 +142,13 @@ void GameHotAnalyse::onTextChanged(const QString &)
 
 void GameHotAnalyse::reload(const Snapshot &snapshot)
 {
-    m_model->setGames(snapshot.games, snapshot.categories);
+    ++m_serial;
+    showRanked(hotgames::ranked(snapshot, m_model->sortOrder()));
+}
+
+void GameHotAnalyse::showRanked(const RankedGames &ranked)
+{
+    m_model->setRanked(ranked);
     const bool any = m_model->gameCount() > 0;
     ui->table->setVisible(any);
     ui->hintLable->setVisible(!any);

@@ -32,15 +32,17 @@ GameHotAnalyseModel::GameHotAnalyseModel(QObject *parent)
 
 void GameHotAnalyseModel::setGames(const QVector<HotGame> &games, const CategoryNames &categories)
 {
+    setRanked(hotgames::ranked({games, categories}, m_order));
+}
+
+void GameHotAnalyseModel::setRanked(const RankedGames &ranked)
+{
     const CategoryNames oldNames = m_categories;
-    m_games.clear();
-    for (const HotGame &game : games) {
-        if (hotgames::isListed(game))
-            m_games.append(game);
-    }
-    m_categories = categories;
+    // Kept for sort(), which ranks them anew in the other order.
+    m_games = ranked.listed;
+    m_categories = ranked.categories;
     const QVector<HotGame> old = m_shown;
-    showRanked(hotgames::rank(m_games, m_order));
+    showRanked(ranked.order == m_order ? ranked.top : hotgames::rank(m_games, m_order));
     // Ten rows always: announce the rows whose content changed, nothing else.
     for (int row = 0; row < hotgames::kShownGames;) {
         const auto differs = [&](int r) {

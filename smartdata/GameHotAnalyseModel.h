@@ -22,6 +22,9 @@ public:
     // The listed games, in the holder's order (ascending ids), with the
     // category names; shows the top ten. Rows whose game changed are announced.
     void setGames(const QVector<HotGame> &games, const CategoryNames &categories);
+    // The same with the games listed and ranked elsewhere (HotGameBuilder);
+    // ranked anew only when the order changed meanwhile.
+    void setRanked(const RankedGames &ranked);
 
     int gameCount() const { return m_shown.size(); }
     quint32 gameId(int row) const;
@@ -43,7 +46,6 @@ protected:
 
 private:
     void showRanked(QVector<HotGame> shown);
-
 
     QVector<HotGame> m_games; // every listed game of the last refill
     CategoryNames m_categories;

@@ -33,6 +33,20 @@ QVector<HotGame> rank(const QVector<HotGame> &games, Qt::SortOrder order)
     return top;
 }
 
+RankedGames ranked(const HotGameSnapshot &snapshot, Qt::SortOrder order)
+{
+    RankedGames out;
+    out.listed.reserve(snapshot.games.size());
+    for (const HotGame &game : snapshot.games) {
+        if (isListed(game))
+            out.listed.append(game);
+    }
+    out.top = rank(out.listed, order);
+    out.order = order;
+    out.categories = snapshot.categories;
+    return out;
+}
+
 QString categoryText(const HotGame &game, const CategoryNames &categories)
 {
     if (game.gid > kLastOwnGameId) {

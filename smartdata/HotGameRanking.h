@@ -17,6 +17,22 @@ struct HotGame
 // Category id to its name.
 using CategoryNames = QMap<quint32, QString>;
 
+// What a refresh of the ranking reads: the holder's games and category names.
+struct HotGameSnapshot
+{
+    QVector<HotGame> games; // in ascending order of id
+    CategoryNames categories;
+};
+
+// A snapshot as the hot-game table shows it.
+struct RankedGames
+{
+    QVector<HotGame> listed; // the snapshot's listed games, in its order
+    QVector<HotGame> top;    // rank(listed, order)
+    Qt::SortOrder order = Qt::DescendingOrder;
+    CategoryNames categories;
+};
+
 // The cafe's most played games.
 namespace hotgames {
 
@@ -33,6 +49,9 @@ bool isListed(const HotGame &game);
 // The first kShownGames listed games by svrclick (unsigned), highest first
 // for a descending order; games with equal counts in ascending order of id.
 QVector<HotGame> rank(const QVector<HotGame> &games, Qt::SortOrder order = Qt::DescendingOrder);
+
+// The snapshot's listed games and their top ranks in the order.
+RankedGames ranked(const HotGameSnapshot &snapshot, Qt::SortOrder order);
 
 // "自定义" for the cafe's own games and for a category the map lacks, else
 // the category's name.

@@ -26,11 +26,13 @@ GameHotAnalyse::Snapshot snapshot(const GameMap &games, const GameTypeMap &types
 void attach(GameHotAnalyse *tab, SrcMgr *holder)
 {
     QPointer<SrcMgr> source(holder);
-    tab->setSource([source] {
+    tab->setSource([source]() -> GameHotAnalyse::SnapshotRead {
         if (!source)
-            return GameHotAnalyse::Snapshot();
+            return {};
+        // The holder's containers, shared: the games are read on the tab's
+        // builder thread, which never touches the holder itself.
         const SrcData data = source->data();
-        return snapshot(data.games, data.types);
+        return [games = data.games, types = data.types] { return snapshot(games, types); };
     });
     tab->setRecordSource([source] { return source ? source->games() : GameMap(); });
     holder->setGameHotPage(tab);

@@ -15,8 +15,9 @@ GameHotAnalyse::Snapshot snapshot(const GameMap &games, const GameTypeMap &types
 
 // Makes the tab read from the holder and attaches it, so that the holder's
 // hot-game signal reaches the tab's onUpdateSection (queued, from the holder's
-// thread). Each read, and each command's look-up of the games, copies the
-// holder's data under its lock.
+// thread). Each refresh, and each command's look-up of the games, copies the
+// holder's data under its lock on the GUI thread; the refresh's snapshot is
+// made from that copy on the tab's builder thread.
 void attach(GameHotAnalyse *tab, SrcMgr *holder);
 
 } // namespace hotgamesource

@@ -7,6 +7,8 @@
 
 #include "widgets/CellMarkup.h"
 
+#include "common/Waits.h"
+
 #include <QAbstractItemModelTester>
 #include <QTableView>
 
@@ -21,6 +23,12 @@ namespace {
 HotGame game(quint32 gid, quint32 svrclick, quint32 cid = 1)
 {
     return HotGame{gid, cid, QString("game %1").arg(gid), svrclick};
+}
+
+// Reads the games as they are at each refresh.
+GameHotAnalyse::Source sourceOf(const QVector<HotGame> &games)
+{
+    return [&games] { return [copy = games] { return GameHotAnalyse::Snapshot{copy, {}}; }; };
 }
 
 QList<quint32> ids(const QVector<HotGame> &games)
@@ -156,16 +164,16 @@ private slots:
         page.onUpdateSection(); // no source: nothing happens
         QVERIFY(table->isVisible());
         QVector<HotGame> games{game(10001, 5), game(10002, 6)};
-        page.setSource([&games] { return GameHotAnalyse::Snapshot{games, {}}; });
+        page.setSource(sourceOf(games));
         page.onUpdateSection();
-        QCOMPARE(page.model()->gameCount(), 2);
+        QTRY_COMPARE_WITH_TIMEOUT(page.model()->gameCount(), 2, kLoadedWaitMs);
         games = {game(10003, 1, 77)};
         page.onUpdateSection();
-        QVERIFY(!table->isVisible());
+        QTRY_VERIFY_WITH_TIMEOUT(!table->isVisible(), kLoadedWaitMs);
         QVERIFY(hint->isVisible());
         games = {game(10004, 1)};
         page.onUpdateSection();
-        QVERIFY(table->isVisible());
+        QTRY_VERIFY_WITH_TIMEOUT(table->isVisible(), kLoadedWaitMs);
     }
 
     void selectionFollowsTheGame()
@@ -188,8 +196,9 @@ private slots:
         GameHotAnalyse page;
         auto *table = page.findChild<QTableView *>("table");
         QVector<HotGame> games{game(10001, 5), game(10002, 4)};
-        page.setSource([&games] { return GameHotAnalyse::Snapshot{games, {}}; });
+        page.setSource(sourceOf(games));
         page.onUpdateSection();
+        QTRY_COMPARE_WITH_TIMEOUT(page.model()->gameCount(), 2, kLoadedWaitMs);
         table->selectRow(0);
         page.onTextChanged(QStringLiteral("x"));
         QVERIFY(page.selectedIds().isEmpty());
@@ -198,7 +207,7 @@ private slots:
         games.append(game(10003, 9));
         page._onSoEditChanged(QStringLiteral("x"));
         QVERIFY(page.selectedIds().isEmpty());
-        QCOMPARE(page.model()->gameCount(), 3);
+        QTRY_COMPARE_WITH_TIMEOUT(page.model()->gameCount(), 3, kLoadedWaitMs);
     }
 
     // After a refill the selected rows hold the selected games again, also when
@@ -283,7 +292,15 @@ private slots:
         tab.reload({{game(10005, 5)}, {}});
         QCOMPARE(tab.model()->gameCount(), 1);
         emit holder.myUpdateGameHotSignal(); // nothing read yet: an empty list
-        QTRY_COMPARE(tab.model()->gameCount(), 0);
+        QTRY_COMPARE_WITH_TIMEOUT(tab.model()->gameCount(), 0, kLoadedWaitMs);
+        // A published picture signals the tab, which reads it on its builder's thread.
+        SrcData data;
+        data.games = games;
+        data.types = types;
+        holder.publishForTest(data);
+        QTRY_COMPARE_WITH_TIMEOUT(tab.model()->gameCount(), 1, kLoadedWaitMs);
+        QCOMPARE(tab.model()->gameId(0), 10001u);
+        QCOMPARE(tab.model()->index(0, GameHotAnalyseModel::Category).data().toString(), type.tname);
     }
 };
 
