@@ -26,9 +26,6 @@ public:
     QString cpuText() const { return m_cpuText; }
     QStringList parts() const { return m_parts; }
 
-protected:
-    QString ownText() const override { return m_cpuText; }
-
 private:
     Ui::CPUAnalyse *ui;
     CPUListModel *m_model;

@@ -11,9 +11,16 @@
 
 #include <QDebug>
 #include <QEvent>
-#include <QJsonDocument>
+#include <QFutureWatcher>
+#include <QtConcurrent/QtConcurrentRun>
 
 namespace {
+
+std::function<void()> &readHook()
+{
+    static std::function<void()> hook;
+    return hook;
+}
 
 const QString kSelected = QStringLiteral("QLabel{background-image:url(:/AI/images/AI/button-pressed.png);"
                                          "color:rgb(255,255,255);font-weight:bold;font-size:16px;}");
@@ -21,6 +28,11 @@ const QString kNormal = QStringLiteral("QLabel{background-image:url(:/AI/images/
                                        "color:rgb(5,52,80);font-weight:bold;font-size:16px;}");
 
 } // namespace
+
+void HardwareDetail::setReadHookForTest(std::function<void()> hook)
+{
+    readHook() = std::move(hook);
+}
 
 HardwareDetail::HardwareDetail(QWidget *parent)
     : QWidget(parent)
@@ -71,6 +83,7 @@ void HardwareDetail::setMachine(std::shared_ptr<const HardwareRecord> machine)
 {
     // Whatever was asked for the previous machine is no longer wanted.
     m_post->cancel();
+    ++m_generation;
     m_machine = std::move(machine);
     if (m_machine) {
         qDebug().noquote() << "rank query for" << m_machine->MACHINE << "cpu" << m_machine->cpu << "/"
@@ -107,12 +120,32 @@ void HardwareDetail::dispatchRankReply(QNetworkReply::NetworkError error, const 
 {
     if (error != QNetworkReply::NoError)
         return;
-    QJsonParseError parseError;
-    const QJsonDocument reply = QJsonDocument::fromJson(QString::fromUtf8(body).toUtf8(), &parseError);
-    if (parseError.error != QJsonParseError::NoError || reply.isNull())
-        return;
-    for (HardwareRankBase *view : views())
-        view->parseRankReply(reply);
+    // Each read has a watcher of its own, so that a stale one still ends (and
+    // is dropped) while a newer one runs beside it.
+    const quint64 generation = ++m_generation;
+    const QString cpuText = m_cpu->cpuText();
+    const QString gpuText = m_videoCard->gpuText();
+    const std::function<void()> hook = readHook();
+    auto *watcher = new QFutureWatcher<rankquery::Rankings>(this);
+    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, generation] {
+        watcher->deleteLater();
+        --m_readsRunning;
+        showRankings(generation, watcher->result());
+    });
+    ++m_readsRunning;
+    watcher->setFuture(QtConcurrent::run([body, cpuText, gpuText, hook] {
+        if (hook)
+            hook();
+        return rankquery::readReply(body, cpuText, gpuText);
+    }));
+}
+
+void HardwareDetail::showRankings(quint64 generation, const rankquery::Rankings &rankings)
+{
+    if (generation != m_generation || !rankings.read)
+        return; // read for a machine or a reply no longer shown
+    m_cpu->applyRanking(rankings.cpu);
+    m_videoCard->applyRanking(rankings.gpu);
 }
 
 void HardwareDetail::onClickedCpu()

@@ -79,9 +79,8 @@ void HardwareRankBase::clearRanks()
     showLevel();
 }
 
-void HardwareRankBase::parseRankReply(const QJsonDocument &reply)
+void HardwareRankBase::applyRanking(const rankquery::Ranking &ranking)
 {
-    const rankquery::Ranking ranking = rankquery::parseReply(reply, m_part, ownText());
     m_ranked = ranking.ranked;
     m_ownRank = ranking.ownRank;
     if (!ranking.hasList)

@@ -4,7 +4,6 @@
 
 #include "dataaccess/HardwareRecord.h"
 
-#include <QJsonDocument>
 #include <QWidget>
 
 #include <memory>
@@ -22,9 +21,9 @@ class HardwareRankBase : public QWidget
 public:
     HardwareRankBase(rankquery::Part part, QWidget *parent = nullptr);
 
-    // Fills the view from a reply of the web rank service; a reply without
-    // this part's ranking leaves table and picture as they are.
-    virtual void parseRankReply(const QJsonDocument &reply);
+    // Shows this part's ranking, read from a reply of the web rank service; a
+    // reply without the part's list leaves table and picture as they are.
+    void applyRanking(const rankquery::Ranking &ranking);
     // Empties the table and shows no level until a reply gives one.
     virtual void clearRanks();
     // The query text for the machine's part (kept with the machine); empty
@@ -45,8 +44,6 @@ protected:
     void setUpView(RankListModel *model, VnAbstractTableView *table, QLabel *level, QWidget *evaluate,
                    QPushButton *back);
     void showLevel();
-    // The machine's text of this part, before it is made a query text.
-    virtual QString ownText() const = 0;
 
     void resizeEvent(QResizeEvent *event) override;
     // The columns' widths for the view's width and the rows shown.

@@ -1,5 +1,7 @@
 #include "OnlineHistory.h"
 
+#include "WebJson.h"
+
 #include "connection/Base64.h"
 #include "connection/FormBody.h"
 
@@ -60,14 +62,8 @@ QDate dayOf(const QString &text)
 History parse(const QByteArray &body, const QDate &windowStart, int windowDays)
 {
     History history;
-    // Up to the first NUL; text that is no UTF-8 is read as its decoding would
-    // have it (the bad bytes as U+FFFD).
-    const int nul = body.indexOf('\0');
-    const QByteArray text = QByteArray::fromRawData(body.constData(), nul >= 0 ? nul : body.size());
     QJsonParseError error;
-    QJsonDocument document = QJsonDocument::fromJson(text, &error);
-    if (error.error == QJsonParseError::IllegalUTF8String)
-        document = QJsonDocument::fromJson(QString::fromUtf8(text).toUtf8(), &error);
+    QJsonDocument document = webjson::read(body, &error);
     if (error.error != QJsonParseError::NoError || document.isNull() || !document.isObject() || windowDays <= 0)
         return history;
     QString dateText;

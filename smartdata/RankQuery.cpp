@@ -1,5 +1,7 @@
 #include "RankQuery.h"
 
+#include "JsonLists.h"
+
 #include "connection/FormBody.h"
 
 #include <QJsonArray>
@@ -148,42 +150,126 @@ int rankOf(const QJsonValue &value)
     return int(number);
 }
 
+// What the reply's object says of the machine's own part; no rows yet.
+Ranking ownRanking(const QJsonObject &object, Part part)
+{
+    const Members members = membersOf(part);
+    Ranking ranking;
+    ranking.ranked = object.value(members.isRanked).toBool(false);
+    ranking.ownRank = rankOf(object.value(members.info).toObject().value(QLatin1String("sort")));
+    return ranking;
+}
+
+// Adds the row an entry of the list gives, if any; false when no later entry
+// can add one. Only the rows shown are built: the first kListedRanks, then
+// the walk looks at nothing but the ranks until it meets the machine's own.
+bool takeEntry(Ranking &ranking, const QJsonValue &value, Part part)
+{
+    if (!value.isObject())
+        return true;
+    const QJsonObject entry = value.toObject();
+    const int sort = rankOf(entry.value(QLatin1String("sort")));
+    if (sort == 0)
+        return true; // no rank the table could show
+    const bool current = ranking.ranked && ranking.ownRank != 0 && sort == ranking.ownRank;
+    const bool listed = ranking.rows.size() < kListedRanks;
+    if (listed || current)
+        ranking.rows.append(RankEntry{sort, entryName(entry, part), current});
+    return listed || (!current && ranking.ranked);
+}
+
+void endRows(Ranking &ranking, const QString &ownText)
+{
+    if (!ranking.ranked)
+        ranking.rows.append(RankEntry{kNotRanked, ownText, true});
+}
+
+// Both parts' rankings from a reply read a run of entries at a time.
+class ReplyReading : public jsonlists::Reading
+{
+public:
+    ReplyReading(const QString &cpuText, const QString &gpuText)
+        : m_texts{cpuText, gpuText}
+    {
+    }
+
+    void frame(const QJsonDocument &frame) override
+    {
+        for (int part = 0; part < 2; ++part) {
+            m_rankings[part] = Ranking();
+            m_lists[part] = -1;
+            m_wanted[part] = false;
+        }
+        if (!frame.isObject() || frame.object().isEmpty())
+            return;
+        const QJsonObject object = frame.object();
+        for (int part = 0; part < 2; ++part) {
+            m_rankings[part] = ownRanking(object, Part(part));
+            m_lists[part] = jsonlists::listOf(object.value(membersOf(Part(part)).ranks));
+            m_rankings[part].hasList = m_lists[part] >= 0;
+            m_wanted[part] = m_rankings[part].hasList;
+        }
+    }
+
+    bool entry(int list, const QJsonValue &value) override
+    {
+        bool wanted = false;
+        for (int part = 0; part < 2; ++part) {
+            if (m_lists[part] != list || !m_wanted[part])
+                continue;
+            m_wanted[part] = takeEntry(m_rankings[part], value, Part(part));
+            wanted = wanted || m_wanted[part];
+        }
+        return wanted;
+    }
+
+    Rankings rankings()
+    {
+        Rankings rankings;
+        rankings.read = true;
+        for (int part = 0; part < 2; ++part) {
+            if (m_rankings[part].hasList)
+                endRows(m_rankings[part], m_texts[part]);
+        }
+        rankings.cpu = m_rankings[int(Part::Cpu)];
+        rankings.gpu = m_rankings[int(Part::Gpu)];
+        return rankings;
+    }
+
+private:
+    QString m_texts[2];
+    Ranking m_rankings[2];
+    int m_lists[2] = {-1, -1};
+    bool m_wanted[2] = {false, false};
+};
+
 } // namespace
 
 Ranking parseReply(const QJsonDocument &reply, Part part, const QString &ownText)
 {
-    Ranking ranking;
     if (!reply.isObject() || reply.object().isEmpty())
-        return ranking;
+        return Ranking();
     const QJsonObject object = reply.object();
-    const Members members = membersOf(part);
-    ranking.ranked = object.value(members.isRanked).toBool(false);
-    ranking.ownRank = rankOf(object.value(members.info).toObject().value(QLatin1String("sort")));
-    const QJsonValue list = object.value(members.ranks);
+    Ranking ranking = ownRanking(object, part);
+    const QJsonValue list = object.value(membersOf(part).ranks);
     if (!list.isArray())
         return ranking;
     ranking.hasList = true;
-
-    // Only the rows shown are built: the first kListedRanks, then the walk
-    // looks at nothing but the ranks until it meets the machine's own.
     const QJsonArray entries = list.toArray();
     for (const QJsonValue &value : entries) {
-        if (!value.isObject())
-            continue;
-        const QJsonObject entry = value.toObject();
-        const int sort = rankOf(entry.value(QLatin1String("sort")));
-        if (sort == 0)
-            continue; // no rank the table could show
-        const bool current = ranking.ranked && ranking.ownRank != 0 && sort == ranking.ownRank;
-        const bool listed = ranking.rows.size() < kListedRanks;
-        if (listed || current)
-            ranking.rows.append(RankEntry{sort, entryName(entry, part), current});
-        if (!listed && (current || !ranking.ranked))
+        if (!takeEntry(ranking, value, part))
             break;
     }
-    if (!ranking.ranked)
-        ranking.rows.append(RankEntry{kNotRanked, ownText, true});
+    endRows(ranking, ownText);
     return ranking;
+}
+
+Rankings readReply(const QByteArray &body, const QString &cpuText, const QString &gpuText)
+{
+    ReplyReading reading(cpuText, gpuText);
+    if (!jsonlists::read(body, reading))
+        return Rankings();
+    return reading.rankings();
 }
 
 QString levelPicture(Part part, bool ranked, int ownRank)

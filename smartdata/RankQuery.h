@@ -54,6 +54,20 @@ struct Ranking
 // from 1 up are left out; without a known own rank no row is the machine's.
 Ranking parseReply(const QJsonDocument &reply, Part part, const QString &ownText);
 
+// Both views' rankings from one reply.
+struct Rankings
+{
+    bool read = false; // the body was a JSON document; without one neither view changes
+    Ranking cpu;
+    Ranking gpu;
+};
+
+// Reads a reply body into the CPU's and the card's ranking, each with its own
+// text for a not-ranked row: what parseReply makes of webjson::read's
+// document, but with the lists read a run at a time (jsonlists), so that
+// however long they are only the rows shown are kept.
+Rankings readReply(const QByteArray &body, const QString &cpuText, const QString &gpuText);
+
 // The level picture for a ranking; none (null.png) without a known own rank.
 QString levelPicture(Part part, bool ranked, int ownRank);
 

@@ -23,9 +23,6 @@ public:
 
     QString gpuText() const { return m_gpuText; }
 
-protected:
-    QString ownText() const override { return m_gpuText; }
-
 private:
     Ui::VideoCardAnalyse *ui;
     VideoCardListModel *m_model;

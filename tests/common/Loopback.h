@@ -36,6 +36,7 @@
 //   tst_demodata               1-2 the started demo cafe, on free ports
 //   tst_srcmgr, tst_showpage   1 console, 2 second server
 //   tst_downloaddialogs, tst_hotgamecommands, the smart-data tests  1
+//   tst_historyload, tst_rankload  2
 // A new test takes host 1 up; tests of one program use different hosts where
 // one test's connections could still reach the next test's peer.
 // Addresses that are only text (tst_logindowndlg, the seeded tables of

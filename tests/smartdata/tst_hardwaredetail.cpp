@@ -1,6 +1,9 @@
+#include "ReadLoad.h"
+
 #include "testpeer/WebPeer.h"
 
 #include "common/Loopback.h"
+#include "common/Waits.h"
 
 #include "smartdata/CPUAnalyse.h"
 #include "smartdata/HardwareAnalyse.h"
@@ -95,6 +98,7 @@ private slots:
 
     void cleanup()
     {
+        HardwareDetail::setReadHookForTest(nullptr);
         VnMessageBox::setAnswerHandlerForTest(nullptr);
         m_fake.reset();
         platform::setExecutableDirOverride(QString());
@@ -217,7 +221,7 @@ private slots:
         m_fake->setAnswer("/rank", fresh);
         detail.setMachine(machine("PC02", "Intel Core i7-4790", "GTX 1070"));
         QTRY_COMPARE_WITH_TIMEOUT(reported.count(), 2, 10000);
-        QTRY_VERIFY_WITH_TIMEOUT(!detail.rankPost()->isBusy(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!detail.rankPost()->isBusy() && !detail.isReadingRanks(), 10000);
         QCOMPARE(reported.count(), 2);
         QCOMPARE(cell(detail.cpuView()->model(), 0, 1), QString("Intel Core NEW 1"));
         QCOMPARE(detail.machine()->MACHINE, QString("PC02"));
@@ -239,9 +243,62 @@ private slots:
         m_fake->setAnswer("/rank", later);
         detail.setMachine(machine("PC06", "Intel Core i7-4790", "GTX 1070"));
         QTRY_COMPARE_WITH_TIMEOUT(reported.count(), 3, 10000);
-        QTRY_VERIFY_WITH_TIMEOUT(!detail.rankPost()->isBusy(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!detail.rankPost()->isBusy() && !detail.isReadingRanks(), 10000);
         QCOMPARE(reported.count(), 3);
         QCOMPARE(cell(detail.cpuView()->model(), 0, 1), QString("Intel Core LATER 1"));
+    }
+
+    void oldMachinesReadIsDropped_data()
+    {
+        QTest::addColumn<bool>("nextAnswered");
+        QTest::newRow("the next machine gives no query") << false;
+        QTest::newRow("the next machine's reply is read first") << true;
+    }
+
+    // A read still under way when another machine is set is never shown,
+    // whether it ends before or after the next machine's reply; nothing waits
+    // for it.
+    void oldMachinesReadIsDropped()
+    {
+        QFETCH(bool, nextAnswered);
+        ReadGate gate;
+        HardwareDetail::setReadHookForTest([&gate] { gate.pass(); });
+        testpeer::WebAnswer old;
+        old.body = rankReply(3, 1, 1, "OLD");
+        m_fake->setAnswer("/rank", old);
+        HardwareDetail detail;
+        detail.setMachine(machine("PC01", "Intel Core i5-4590", "GTX 1060"));
+        QTRY_VERIFY_WITH_TIMEOUT(gate.entered(), kLoadedWaitMs);
+
+        if (nextAnswered) {
+            testpeer::WebAnswer fresh;
+            fresh.body = rankReply(2, 2, 30, "NEW");
+            m_fake->setAnswer("/rank", fresh);
+            detail.setMachine(machine("PC02", "Intel Core i7-4790", "GTX 1070"));
+            QTRY_COMPARE_WITH_TIMEOUT(detail.cpuView()->model()->rowCount(), 2, kLoadedWaitMs);
+            QVERIFY(gate.holding());
+        } else {
+            detail.setMachine(machine("PC05", "VIA Nano", "GTX 1060"));
+            QCOMPARE(m_tips.size(), 1);
+        }
+        QVERIFY(detail.isReadingRanks());
+        gate.open();
+        QTRY_VERIFY_WITH_TIMEOUT(!detail.isReadingRanks(), kLoadedWaitMs);
+        RankListModel *cpu = detail.cpuView()->model();
+        RankListModel *gpu = detail.videoCardView()->model();
+        if (nextAnswered) {
+            QCOMPARE(cpu->rowCount(), 2);
+            QCOMPARE(cell(cpu, 0, 1), QString("Intel Core NEW 1"));
+            QCOMPARE(gpu->rowCount(), 2);
+            QCOMPARE(cell(gpu, 0, 1), QString("NVIDIA NEW 1"));
+            QCOMPARE(detail.cpuView()->levelPicture(), QString(":/AI/images/AI/clq-1.png"));
+            QCOMPARE(detail.videoCardView()->levelPicture(), QString(":/AI/images/AI/xk-2.png"));
+        } else {
+            QCOMPARE(cpu->rowCount(), 0);
+            QCOMPARE(gpu->rowCount(), 0);
+            QCOMPARE(detail.cpuView()->levelPicture(), QString(":/AI/images/AI/null.png"));
+            QCOMPARE(detail.videoCardView()->levelPicture(), QString(":/AI/images/AI/null.png"));
+        }
     }
 
     void repliesThatShowNothing_data()
@@ -273,7 +330,7 @@ private slots:
         m_fake->setAnswer("/rank", bad);
         detail.setMachine(machine("PC02", "Intel Core i5-4590", "GTX 1060"));
         QTRY_COMPARE_WITH_TIMEOUT(m_fake->answered(), 2, 10000);
-        QTRY_VERIFY_WITH_TIMEOUT(!detail.rankPost()->isBusy(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!detail.rankPost()->isBusy() && !detail.isReadingRanks(), 10000);
         QCOMPARE(detail.cpuView()->model()->rowCount(), 0);
         QCOMPARE(detail.videoCardView()->model()->rowCount(), 0);
         // No level of the previous machine beside the empty table.
@@ -290,7 +347,9 @@ private slots:
         QJsonArray cpus;
         cpus.append(QJsonObject{{"brand", "AMD"}, {"version", "Ryzen"}, {"center_version", "7"},
                                 {"small_version", "7950X3D 16-Core Processor"}, {"sort", 1}});
-        detail.cpuView()->parseRankReply(QJsonDocument(QJsonObject{{"is_cpu", true}, {"cpuRanks", cpus}}));
+        detail.cpuView()->applyRanking(
+            rankquery::parseReply(QJsonDocument(QJsonObject{{"is_cpu", true}, {"cpuRanks", cpus}}),
+                                  rankquery::Part::Cpu, QString()));
         auto *table = detail.cpuView()->findChild<VnAbstractTableView *>("table");
         QVERIFY(table);
         const int w = detail.cpuView()->width();

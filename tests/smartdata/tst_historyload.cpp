@@ -1,3 +1,4 @@
+#include "ReadLoad.h"
 #include "WebPeer.h"
 
 #include "common/Loopback.h"
@@ -12,14 +13,10 @@
 #include "platform/ExecutablePath.h"
 #include "widgets/MyChart.h"
 
-#include <QFile>
 #include <QNetworkProxy>
 #include <QTemporaryDir>
 #include <QtCharts/QSplineSeries>
 #include <QtTest>
-
-#include <condition_variable>
-#include <mutex>
 
 QT_CHARTS_USE_NAMESPACE
 
@@ -32,19 +29,6 @@ const QDate kToday(2021, 12, 1);
 int noMaxOnline(QString &)
 {
     return 0;
-}
-
-// Resident memory of this process in KiB.
-qint64 rssKiB()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').value(0).toLongLong();
-    }
-    return -1;
 }
 
 // A history of `days` days up to yesterday (a day's count follows from its date), its arrays as JSON strings with
@@ -64,37 +48,6 @@ QByteArray longHistory(int days, int padTo = 0)
         body.append(QByteArray(padTo - body.size(), ' '));
     return body;
 }
-
-// Holds the history reading on its thread until opened.
-class Gate
-{
-public:
-    void pass()
-    {
-        std::unique_lock<std::mutex> lock(m_mutex);
-        m_entered = true;
-        m_cv.wait(lock, [this] { return m_open; });
-    }
-    bool entered()
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        return m_entered;
-    }
-    void open()
-    {
-        {
-            std::lock_guard<std::mutex> lock(m_mutex);
-            m_open = true;
-        }
-        m_cv.notify_all();
-    }
-
-private:
-    std::mutex m_mutex;
-    std::condition_variable m_cv;
-    bool m_entered = false;
-    bool m_open = false;
-};
 
 } // namespace
 
@@ -126,6 +79,9 @@ private slots:
         m_peer.reset();
         platform::setExecutableDirOverride(QString());
     }
+
+    // A row that failed early must not leave its gate in the hook.
+    void cleanup() { OccupancyAnalyse::setReadHookForTest(nullptr); }
 
     void largeReplies_data()
     {
@@ -161,7 +117,7 @@ private slots:
         QTimer timer;
         connect(&timer, &QTimer::timeout, [&ticks] { ++ticks; });
         timer.start(0);
-        Gate gate;
+        ReadGate gate;
         OccupancyAnalyse::setReadHookForTest([&gate] { gate.pass(); });
         const qint64 before = rssKiB();
 
@@ -171,6 +127,7 @@ private slots:
             QTRY_VERIFY_WITH_TIMEOUT(gate.entered(), kLoadedWaitMs);
             const int atRead = ticks;
             QTRY_VERIFY_WITH_TIMEOUT(ticks >= atRead + 20, kLoadedWaitMs);
+            QVERIFY(gate.holding());
             gate.open();
             QTRY_COMPARE_WITH_TIMEOUT(w.historyReplies(), 2, kLoadedWaitMs);
             QCOMPARE(w.points().size(), 30);

@@ -32,6 +32,19 @@ QJsonDocument cpuReply(const QJsonValue &isCpu, const QJsonValue &ownSort, const
     return QJsonDocument(o);
 }
 
+// A ranking as text, for comparing two whole.
+QString describe(const rankquery::Ranking &r)
+{
+    QStringList rows;
+    for (const RankEntry &row : r.rows)
+        rows << QString("%1 %2%3").arg(row.sort).arg(row.name, row.current ? " *" : "");
+    return QString("ranked %1, own %2, list %3: %4")
+        .arg(r.ranked)
+        .arg(r.ownRank)
+        .arg(r.hasList)
+        .arg(rows.join("; "));
+}
+
 } // namespace
 
 class TestRankQuery : public QObject
@@ -201,6 +214,19 @@ private slots:
         QCOMPARE(rankquery::levelPicture(Part::Cpu, r.ranked, r.ownRank), picture);
     }
 
+    void readReplyAgrees_data() { parseReply_data(); }
+
+    // The reply's bytes read with their lists a run at a time give what the
+    // whole document gives, for both parts.
+    void readReplyAgrees()
+    {
+        QFETCH(QJsonDocument, reply);
+        const rankquery::Rankings r = rankquery::readReply(reply.toJson(), "my cpu", "my card");
+        QVERIFY(r.read);
+        QCOMPARE(describe(r.cpu), describe(rankquery::parseReply(reply, Part::Cpu, "my cpu")));
+        QCOMPARE(describe(r.gpu), describe(rankquery::parseReply(reply, Part::Gpu, "my card")));
+    }
+
     void entryNames()
     {
         const QJsonArray list{
@@ -231,6 +257,48 @@ private slots:
         const auto notRanked = rankquery::parseReply(gpuReply, Part::Gpu, "card");
         QCOMPARE(notRanked.rows.size(), 4);
         QCOMPARE(notRanked.rows.last().name, QString("card"));
+    }
+
+    void readReply_data()
+    {
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<bool>("read");
+        QTest::addColumn<QString>("cpuName");
+
+        const QByteArray reply =
+            R"({"is_cpu":true,"cpuInfo":{"sort":1},"cpuRanks":[{"brand":"Intel","version":"Core","sort":1}],)"
+            R"("gpuRanks":[{"brand":"NVIDIA","version":"GTX","sort":1}]})";
+        QTest::newRow("both lists") << reply << true << "Intel Core";
+        QTest::newRow("cut at the first NUL")
+            << reply + QByteArray(1, '\0') + "garbage" << true << "Intel Core";
+        QTest::newRow("NUL inside") << reply.left(20) + QByteArray(1, '\0') + reply.mid(20) << false << "";
+        QByteArray badUtf8 = reply;
+        badUtf8.replace("Core", "Co\xffre");
+        QTest::newRow("no UTF-8 reads as U+FFFD")
+            << badUtf8 << true << QString("Intel Co") + QChar(0xfffd) + "re";
+        QTest::newRow("not JSON") << QByteArray("<html>busy</html>") << false << "";
+        QTest::newRow("empty") << QByteArray() << false << "";
+    }
+
+    // Both parts from one body, each with its own text.
+    void readReply()
+    {
+        QFETCH(QByteArray, body);
+        QFETCH(bool, read);
+        QFETCH(QString, cpuName);
+        const rankquery::Rankings r = rankquery::readReply(body, "my cpu", "my card");
+        QCOMPARE(r.read, read);
+        if (!read) {
+            QVERIFY(!r.cpu.hasList && !r.gpu.hasList);
+            return;
+        }
+        QCOMPARE(r.cpu.rows.size(), 1);
+        QCOMPARE(r.cpu.rows[0].name, cpuName);
+        QVERIFY(r.cpu.rows[0].current);
+        // The card is not ranked: its own row carries the card's text.
+        QCOMPARE(r.gpu.rows.size(), 2);
+        QCOMPARE(r.gpu.rows[0].name, QString("NVIDIA GTX"));
+        QCOMPARE(r.gpu.rows[1].name, QString("my card"));
     }
 
     void levelThresholds_data()
