@@ -119,7 +119,10 @@ private:
 
 void TestGameListTransfer::initTestCase()
 {
-    SetSocketIdleStepForTest(50);
+    // The normal idle step: no exchange here must time out, and on a loaded
+    // machine a reply can be held up past a few short steps, failing a cycle
+    // whose next turn is an hour away.
+    SetSocketIdleStepForTest(1000);
 }
 
 void TestGameListTransfer::init()
@@ -369,7 +372,7 @@ void TestGameListTransfer::stopWakesTransferOnSilentServer()
     QVERIFY(m_cafe.console().waitForRequests(1, command(22), kWaitMs));
     // Woken by the shutdown: the idle limit is further off than the stop's wait.
     const bool stopped = m_sync->stopSync(kWaitMs);
-    SetSocketIdleStepForTest(50);
+    SetSocketIdleStepForTest(1000);
     QVERIFY(stopped);
     QCOMPARE(CopyGameListBuffer().bytes, previous);
 }

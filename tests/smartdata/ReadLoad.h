@@ -1,11 +1,22 @@
 #pragma once
 
-// What the load tests of the smart-data page share: a gate that holds a reply's
-// reading, and the process's resident memory.
+// What the load tests of the smart-data page share: the web peer they ask, a
+// gate that holds a reply's reading, and the process's resident memory.
 
+#include "WebPeer.h"
+
+#include "common/Loopback.h"
 #include "common/Waits.h"
 
+#include "connection/ConfigFile.h"
+#include "platform/ExecutablePath.h"
+
+#include <QDir>
 #include <QFile>
+#include <QNetworkProxy>
+#include <QTemporaryDir>
+
+#include <memory>
 
 #include <chrono>
 #include <condition_variable>
@@ -71,3 +82,37 @@ inline qint64 rssKiB()
     }
     return -1;
 }
+
+// The web peer on the test's own host 2, named under `key` in the config.ini of a
+// folder that stands for the executable's.
+class LoadWebSite
+{
+public:
+    ~LoadWebSite()
+    {
+        m_peer.reset();
+        platform::setExecutableDirOverride(QString());
+    }
+    bool start(ConfigKey key, QString *error)
+    {
+        QNetworkProxy::setApplicationProxy(QNetworkProxy::NoProxy);
+        if (!m_dir.isValid() || !QDir(m_dir.path()).mkpath(QStringLiteral("config"))) {
+            *error = QStringLiteral("no folder for config.ini");
+            return false;
+        }
+        platform::setExecutableDirOverride(m_dir.path());
+        m_peer = std::make_unique<testpeer::WebPeer>(loopback::address(2));
+        if (!m_peer->start(error))
+            return false;
+        if (!WriteConfigString(key, m_peer->host())) {
+            *error = QStringLiteral("config.ini not written");
+            return false;
+        }
+        return true;
+    }
+    testpeer::WebPeer &peer() { return *m_peer; }
+
+private:
+    QTemporaryDir m_dir;
+    std::unique_ptr<testpeer::WebPeer> m_peer;
+};

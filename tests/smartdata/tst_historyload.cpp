@@ -1,20 +1,14 @@
 #include "ReadLoad.h"
-#include "WebPeer.h"
 
-#include "common/Loopback.h"
 #include "common/Waits.h"
 
 #include "smartdata/MaxOnlineQuery.h"
 #include "smartdata/OccupancyAnalyse.h"
 #include "smartdata/WebFormPost.h"
 
-#include "connection/ConfigFile.h"
 #include "dataaccess/ClientDataThObj.h"
-#include "platform/ExecutablePath.h"
 #include "widgets/MyChart.h"
 
-#include <QNetworkProxy>
-#include <QTemporaryDir>
 #include <QtCharts/QSplineSeries>
 #include <QtTest>
 
@@ -61,23 +55,15 @@ class TestHistoryLoad : public QObject
 private slots:
     void initTestCase()
     {
-        QNetworkProxy::setApplicationProxy(QNetworkProxy::NoProxy);
         MaxOnlineQuery::setQueryForTest(&noMaxOnline);
         OccupancyAnalyse::setTodayForTest([] { return kToday; });
-        QVERIFY(m_dir.isValid());
-        QVERIFY(QDir(m_dir.path()).mkpath("config"));
-        platform::setExecutableDirOverride(m_dir.path());
-        m_peer.reset(new testpeer::WebPeer(loopback::address(2)));
         QString error;
-        QVERIFY2(m_peer->start(&error), qPrintable(error));
-        QVERIFY(WriteConfigString(ConfigKey::WebServer, m_peer->host()));
+        QVERIFY2(m_site.start(ConfigKey::WebServer, &error), qPrintable(error));
     }
 
     void cleanupTestCase()
     {
         OccupancyAnalyse::setReadHookForTest(nullptr);
-        m_peer.reset();
-        platform::setExecutableDirOverride(QString());
     }
 
     // A row that failed early must not leave its gate in the hook.
@@ -104,14 +90,14 @@ private slots:
         // set up once is not counted as the large reply's growth.
         WebAnswer answer;
         answer.body = longHistory(30);
-        m_peer->setAnswer("/netbar", answer);
+        m_site.peer().setAnswer("/netbar", answer);
         emit ClientDataThObj::instance()->client_online_num_flush(1);
         QTRY_COMPARE_WITH_TIMEOUT(w.historyReplies(), 1, kLoadedWaitMs);
         QTRY_VERIFY_WITH_TIMEOUT(!w.historyPost()->isBusy(), kLoadedWaitMs);
         QCOMPARE(w.historyDraws(), 1);
         answer.body = body;
-        m_peer->setAnswer("/netbar", answer);
-        const int asked = m_peer->requestCount();
+        m_site.peer().setAnswer("/netbar", answer);
+        const int asked = m_site.peer().requestCount();
 
         int ticks = 0;
         QTimer timer;
@@ -137,7 +123,7 @@ private slots:
             QCOMPARE(line->count(), 30);
             QCOMPARE(w.chart()->title(), QString("历史在线统计(30日)"));
         } else {
-            QTRY_VERIFY_WITH_TIMEOUT(m_peer->requestCount() == asked + 1 && !w.historyPost()->isBusy(),
+            QTRY_VERIFY_WITH_TIMEOUT(m_site.peer().requestCount() == asked + 1 && !w.historyPost()->isBusy(),
                                      kLoadedWaitMs);
             QVERIFY(!gate.entered());
             QCOMPARE(w.historyReplies(), 1);
@@ -147,7 +133,7 @@ private slots:
         for (int pass = 2; pass <= 4; ++pass) {
             QTRY_VERIFY_WITH_TIMEOUT(!w.historyPost()->isBusy() && !w.isReadingHistory(), kLoadedWaitMs);
             emit ClientDataThObj::instance()->client_online_num_flush(pass);
-            QTRY_VERIFY_WITH_TIMEOUT(m_peer->requestCount() == asked + pass && !w.historyPost()->isBusy(),
+            QTRY_VERIFY_WITH_TIMEOUT(m_site.peer().requestCount() == asked + pass && !w.historyPost()->isBusy(),
                                      kLoadedWaitMs);
         }
         QTRY_VERIFY_WITH_TIMEOUT(!w.isReadingHistory(), kLoadedWaitMs);
@@ -162,8 +148,7 @@ private slots:
     }
 
 private:
-    QTemporaryDir m_dir;
-    std::unique_ptr<testpeer::WebPeer> m_peer;
+    LoadWebSite m_site;
 };
 
 QTEST_MAIN(TestHistoryLoad)

@@ -1,7 +1,5 @@
 #include "ReadLoad.h"
-#include "WebPeer.h"
 
-#include "common/Loopback.h"
 #include "common/Waits.h"
 
 #include "smartdata/CPUAnalyse.h"
@@ -11,11 +9,7 @@
 #include "smartdata/WebFormPost.h"
 
 #include "BlResources.h"
-#include "connection/ConfigFile.h"
-#include "platform/ExecutablePath.h"
 
-#include <QNetworkProxy>
-#include <QTemporaryDir>
 #include <QtTest>
 
 using testpeer::WebAnswer;
@@ -100,21 +94,13 @@ private slots:
     void initTestCase()
     {
         initBlResources();
-        QNetworkProxy::setApplicationProxy(QNetworkProxy::NoProxy);
-        QVERIFY(m_dir.isValid());
-        QVERIFY(QDir(m_dir.path()).mkpath("config"));
-        platform::setExecutableDirOverride(m_dir.path());
-        m_peer.reset(new testpeer::WebPeer(loopback::address(2)));
         QString error;
-        QVERIFY2(m_peer->start(&error), qPrintable(error));
-        QVERIFY(WriteConfigString(ConfigKey::RankServer, m_peer->host()));
+        QVERIFY2(m_site.start(ConfigKey::RankServer, &error), qPrintable(error));
     }
 
     void cleanupTestCase()
     {
         HardwareDetail::setReadHookForTest(nullptr);
-        m_peer.reset();
-        platform::setExecutableDirOverride(QString());
     }
 
     // A row that failed early must not leave its gate in the hook.
@@ -143,13 +129,13 @@ private slots:
         // set up once is not counted as the large reply's growth.
         WebAnswer answer;
         answer.body = rankReply(20, 7, 3, false);
-        m_peer->setAnswer("/rank", answer);
+        m_site.peer().setAnswer("/rank", answer);
         w.setMachine(machine("PC01"));
         QTRY_VERIFY_WITH_TIMEOUT(!w.rankPost()->isBusy() && !w.isReadingRanks(), kLoadedWaitMs);
         QCOMPARE(w.cpuView()->model()->rowCount(), rankquery::kListedRanks);
         answer.body = body;
-        m_peer->setAnswer("/rank", answer);
-        const int asked = m_peer->requestCount("/rank");
+        m_site.peer().setAnswer("/rank", answer);
+        const int asked = m_site.peer().requestCount("/rank");
 
         int ticks = 0;
         QTimer timer;
@@ -174,7 +160,7 @@ private slots:
             QCOMPARE(w.cpuView()->levelPicture(), QString(":/AI/images/AI/clq-3.png"));
             QCOMPARE(w.videoCardView()->levelPicture(), QString(":/AI/images/AI/xk-2.png"));
         } else {
-            QTRY_VERIFY_WITH_TIMEOUT(m_peer->requestCount("/rank") == asked + 1 && !w.rankPost()->isBusy(),
+            QTRY_VERIFY_WITH_TIMEOUT(m_site.peer().requestCount("/rank") == asked + 1 && !w.rankPost()->isBusy(),
                                      kLoadedWaitMs);
             QVERIFY(!gate.entered());
             QVERIFY(!w.isReadingRanks());
@@ -194,8 +180,7 @@ private slots:
     }
 
 private:
-    QTemporaryDir m_dir;
-    std::unique_ptr<testpeer::WebPeer> m_peer;
+    LoadWebSite m_site;
 };
 
 QTEST_MAIN(TestRankLoad)
