@@ -14,7 +14,16 @@
 #include <QFutureWatcher>
 #include <QtConcurrent/QtConcurrentRun>
 
+#include <memory>
+#include <mutex>
+
 namespace {
+
+struct ReadResult
+{
+    std::mutex lock;
+    rankquery::Rankings rankings; // under the lock
+};
 
 std::function<void()> &readHook()
 {
@@ -126,17 +135,27 @@ void HardwareDetail::dispatchRankReply(QNetworkReply::NetworkError error, const 
     const QString cpuText = m_cpu->cpuText();
     const QString gpuText = m_videoCard->gpuText();
     const std::function<void()> hook = readHook();
-    auto *watcher = new QFutureWatcher<rankquery::Rankings>(this);
-    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, generation] {
+    // The rankings come back under a lock of our own, not through the future:
+    // ThreadSanitizer cannot see the locks inside Qt's libraries.
+    const auto done = std::make_shared<ReadResult>();
+    auto *watcher = new QFutureWatcher<void>(this);
+    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, generation, done] {
         watcher->deleteLater();
         --m_readsRunning;
-        showRankings(generation, watcher->result());
+        rankquery::Rankings rankings;
+        {
+            std::lock_guard<std::mutex> lock(done->lock);
+            rankings = std::move(done->rankings);
+        }
+        showRankings(generation, rankings);
     });
     ++m_readsRunning;
-    watcher->setFuture(QtConcurrent::run([body, cpuText, gpuText, hook] {
+    watcher->setFuture(QtConcurrent::run([body, cpuText, gpuText, hook, done] {
         if (hook)
             hook();
-        return rankquery::readReply(body, cpuText, gpuText);
+        rankquery::Rankings rankings = rankquery::readReply(body, cpuText, gpuText);
+        std::lock_guard<std::mutex> lock(done->lock);
+        done->rankings = std::move(rankings);
     }));
 }
 

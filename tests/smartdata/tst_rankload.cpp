@@ -17,6 +17,7 @@ using testpeer::WebAnswer;
 namespace {
 
 constexpr int kEntries = 100000;
+constexpr int kReadWaitMs = 5 * kLoadedWaitMs;
 // The card's own rank: past the first rows, on the second level.
 constexpr int kOwnGpu = 26;
 
@@ -154,7 +155,9 @@ private slots:
             QVERIFY(gate.holding());
             QCOMPARE(w.cpuView()->model()->rowCount(), 0);
             gate.open();
-            QTRY_VERIFY_WITH_TIMEOUT(!w.isReadingRanks(), kLoadedWaitMs);
+            // 100 000 entries twice: under a sanitizer on a loaded machine the
+            // read itself can take longer than an exchange's wait.
+            QTRY_VERIFY_WITH_TIMEOUT(!w.isReadingRanks(), kReadWaitMs);
             QCOMPARE(shownRows(w.cpuView()), expectedRows(true, kEntries));
             QCOMPARE(shownRows(w.videoCardView()), expectedRows(false, kOwnGpu));
             QCOMPARE(w.cpuView()->levelPicture(), QString(":/AI/images/AI/clq-3.png"));
