@@ -2,8 +2,10 @@
 // test peer on this process's loopback block.
 #include "GameCafe.h"
 #include "common/Loopback.h"
+#include "common/Waits.h"
 
 #include "connection/SocketPrimitives.h"
+#include "gamedownload/data/GameMgrSql.h"
 #include "gamedownload/page/SrcDownloadSetDlg.h"
 #include "gamedownload/page/SrcDownloadTimeSetDlg.h"
 #include "resources/BlResources.h"
@@ -359,8 +361,11 @@ void TestDownloadDialogs::failedSaveIsReportedAndTheBoxStays()
     QVERIFY(dialog->isVisible());
     QCOMPARE(m_messages, QStringList{message});
 
-    // Once the server takes it, 确定 saves and closes.
+    // Once the server takes it, 确定 saves and closes. An unanswered save lost
+    // the link, which its reconnect worker rebuilds in the background; until
+    // then every request fails at once, so the test waits for one to go through.
     m_cafe.console().clearFaults();
+    QTRY_VERIFY_WITH_TIMEOUT(!SendGameMgrSql("select name from tOption").isNull(), kLoadedWaitMs);
     dialog->onYesBtnClicked();
     QTRY_VERIFY(!guard);
     QCOMPARE(m_messages.size(), 1);
