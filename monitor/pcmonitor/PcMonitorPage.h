@@ -36,6 +36,8 @@ public:
     PcMonitorPageModel *model() const { return m_model; }
     WidgetAirTipBase *tip() const { return m_tip; }
     BlAbstractTableView *table() const;
+    // The cell the tip stands beside: the long-offline machine under the pointer.
+    QModelIndex tipCell() const { return m_tipCell; }
 
 public slots:
     void _reloadSection();

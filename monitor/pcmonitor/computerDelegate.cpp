@@ -1,13 +1,13 @@
 #include "computerDelegate.h"
 
 #include "PcMonitorGeometry.h"
+#include "PcMonitorPage.h"
 #include "PcMonitorPageModel.h"
 #include "PcPictures.h"
 
 #include "dataaccess/ClientState.h"
 
 #include <QAbstractItemView>
-#include <QCursor>
 #include <QFontMetricsF>
 #include <QPainter>
 
@@ -33,8 +33,9 @@ void computerDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opti
     painter->setFont(m_font);
 
     const int state = model->stateAt(index);
-    const bool hovered = state == ClientOffline48h && m_view
-                         && cell.contains(m_view->viewport()->mapFromGlobal(QCursor::pos()));
+    // The page follows the pointer already; asking the display where it is
+    // would cost a round trip for every cell painted.
+    const bool hovered = state == ClientOffline48h && m_owner && m_owner->tipCell() == index;
     const QPixmap &picture = pcpictures::forState(state, hovered);
     if (!picture.isNull())
         painter->drawPixmap(pcmonitor::pictureRect(cell, hovered), picture);

@@ -432,12 +432,16 @@ void TestPcMonitor::cellsArePaintedByState()
     }
     QVERIFY(!inked(grid, rectOf(3))); // an empty cell stays white
 
-    // The pointer over the long-offline machine: the taller picture, from 10 below the top.
+    // The pointer over the long-offline machine, as the view reports it: the
+    // taller picture, from 10 below the top; it leaves, and the picture is back.
     const QRect ill = rectOf(2);
     QCursor::setPos(table->viewport()->mapToGlobal(ill.center()));
+    page->onShowTip(page->model()->index(0, 2));
     const QImage hovered = table->viewport()->grab().toImage();
     QVERIFY(inked(hovered, QRect(ill.left(), ill.top() + 10, ill.width(), 25)));
     QCOMPARE(hovered.copy(rectOf(0)), grid.copy(rectOf(0)));
+    page->onHideTip(page->model()->index(0, 2));
+    QCOMPARE(table->viewport()->grab().toImage(), grid);
 }
 
 // A machine passes 48 hours offline with no worker pass in between: the
