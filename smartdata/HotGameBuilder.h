@@ -2,12 +2,11 @@
 
 #include "HotGameRanking.h"
 
+#include "platform/LatestJobThread.h"
+
 #include <QObject>
 
-#include <condition_variable>
 #include <functional>
-#include <mutex>
-#include <thread>
 
 // One refresh of the hot-game table.
 struct HotGameJob
@@ -58,16 +57,5 @@ signals:
     void ready();
 
 private:
-    void loop();
-
-    mutable std::mutex m_lock;
-    std::condition_variable m_wake;
-    HotGameJob m_next;      // under the lock
-    bool m_hasNext = false; // under the lock
-    bool m_stop = false;    // under the lock
-    HotGameResult m_done;   // under the lock
-    bool m_hasDone = false; // under the lock
-    bool m_held = false;    // under the lock
-    bool m_holding = false; // under the lock
-    std::thread m_thread;
+    platform::LatestJobThread<HotGameJob, HotGameResult> m_worker;
 };

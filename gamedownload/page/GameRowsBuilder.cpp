@@ -3,73 +3,28 @@
 #include "CShowPageModel.h"
 #include "GameFilter.h"
 
-#include "platform/ThreadName.h"
-
 #include <algorithm>
 
 GameRowsBuilder::GameRowsBuilder(QObject *parent)
     : QObject(parent)
+    , m_worker(QStringLiteral("gamerows"), &GameRowsBuilder::run, [this] { emit ready(); })
 {
 }
 
 GameRowsBuilder::~GameRowsBuilder()
 {
-    {
-        std::lock_guard<std::mutex> lock(m_lock);
-        m_stop = true;
-        m_hasNext = false;
-        m_next = GameRowsJob();
-    }
-    m_wake.notify_all();
-    if (m_thread.joinable())
-        m_thread.join();
+    // The thread emits our ready(): it ends here, before any part of us goes.
+    m_worker.stop();
 }
 
 void GameRowsBuilder::build(GameRowsJob job)
 {
-    {
-        std::lock_guard<std::mutex> lock(m_lock);
-        m_next = std::move(job);
-        m_hasNext = true;
-    }
-    if (!m_thread.joinable())
-        m_thread = std::thread(&GameRowsBuilder::loop, this);
-    m_wake.notify_one();
-}
-
-void GameRowsBuilder::loop()
-{
-    platform::setCurrentThreadName(QStringLiteral("gamerows"));
-    for (;;) {
-        GameRowsJob job;
-        {
-            std::unique_lock<std::mutex> lock(m_lock);
-            m_wake.wait(lock, [this] { return m_stop || m_hasNext; });
-            if (m_stop)
-                return;
-            job = std::move(m_next);
-            m_next = GameRowsJob();
-            m_hasNext = false;
-        }
-        GameRows rows = run(job);
-        {
-            std::lock_guard<std::mutex> lock(m_lock);
-            m_done = std::move(rows);
-            m_hasDone = true;
-        }
-        emit ready();
-    }
+    m_worker.post(std::move(job));
 }
 
 bool GameRowsBuilder::take(GameRows &rows)
 {
-    std::lock_guard<std::mutex> lock(m_lock);
-    if (!m_hasDone)
-        return false;
-    rows = std::move(m_done);
-    m_done = GameRows();
-    m_hasDone = false;
-    return true;
+    return m_worker.take(rows);
 }
 
 GameRows GameRowsBuilder::run(const GameRowsJob &job)

@@ -3,14 +3,11 @@
 #include "GameRow.h"
 
 #include "gamedownload/data/SrcData.h"
+#include "platform/LatestJobThread.h"
 
 #include <QObject>
 #include <QString>
 #include <QVector>
-
-#include <condition_variable>
-#include <mutex>
-#include <thread>
 
 // What the game-download page asks for: the rows of a picture for a search,
 // in the model's order, unless the picture repeats what the page shows.
@@ -74,14 +71,5 @@ signals:
     void ready();
 
 private:
-    void loop();
-
-    std::mutex m_lock;
-    std::condition_variable m_wake;
-    GameRowsJob m_next;     // under the lock
-    bool m_hasNext = false; // under the lock
-    bool m_stop = false;    // under the lock
-    GameRows m_done;        // under the lock
-    bool m_hasDone = false; // under the lock
-    std::thread m_thread;
+    platform::LatestJobThread<GameRowsJob, GameRows> m_worker;
 };
