@@ -3,6 +3,7 @@
 
 #include "CPUAnalyse.h"
 #include "RankQuery.h"
+#include "ReadResult.h"
 #include "VideoCardAnalyse.h"
 #include "WebFormPost.h"
 #include "WebHost.h"
@@ -15,15 +16,8 @@
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <memory>
-#include <mutex>
 
 namespace {
-
-struct ReadResult
-{
-    std::mutex lock;
-    rankquery::Rankings rankings; // under the lock
-};
 
 std::function<void()> &readHook()
 {
@@ -135,27 +129,18 @@ void HardwareDetail::dispatchRankReply(QNetworkReply::NetworkError error, const 
     const QString cpuText = m_cpu->cpuText();
     const QString gpuText = m_videoCard->gpuText();
     const std::function<void()> hook = readHook();
-    // The rankings come back under a lock of our own, not through the future:
-    // ThreadSanitizer cannot see the locks inside Qt's libraries.
-    const auto done = std::make_shared<ReadResult>();
+    const auto done = std::make_shared<ReadResult<rankquery::Rankings>>();
     auto *watcher = new QFutureWatcher<void>(this);
     connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, generation, done] {
         watcher->deleteLater();
         --m_readsRunning;
-        rankquery::Rankings rankings;
-        {
-            std::lock_guard<std::mutex> lock(done->lock);
-            rankings = std::move(done->rankings);
-        }
-        showRankings(generation, rankings);
+        showRankings(generation, done->take());
     });
     ++m_readsRunning;
     watcher->setFuture(QtConcurrent::run([body, cpuText, gpuText, hook, done] {
         if (hook)
             hook();
-        rankquery::Rankings rankings = rankquery::readReply(body, cpuText, gpuText);
-        std::lock_guard<std::mutex> lock(done->lock);
-        done->rankings = std::move(rankings);
+        done->put(rankquery::readReply(body, cpuText, gpuText));
     }));
 }
 

@@ -3,21 +3,25 @@
 
 #include "HistoryChartMath.h"
 #include "MaxOnlineQuery.h"
+#include "ReadResult.h"
 #include "WebFormPost.h"
 #include "WebHost.h"
 
 #include "dataaccess/ClientDataThObj.h"
 #include "widgets/MyChart.h"
 
+#include <QFutureWatcher>
 #include <QLabel>
 #include <QResizeEvent>
-#include <QtConcurrent/QtConcurrentRun>
 #include <QtCharts/QCategoryAxis>
 #include <QtCharts/QChartView>
 #include <QtCharts/QLineSeries>
 #include <QtCharts/QScatterSeries>
 #include <QtCharts/QSplineSeries>
 #include <QtCharts/QValueAxis>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <memory>
 
 QT_CHARTS_USE_NAMESPACE
 
@@ -74,7 +78,6 @@ OccupancyAnalyse::OccupancyAnalyse(QWidget *parent)
     ui->setupUi(this);
     m_historyPost->setTimeout(kHistoryTimeoutMs);
     connect(m_historyPost, &WebFormPost::finished, this, &OccupancyAnalyse::parseHistory);
-    connect(&m_historyRead, &QFutureWatcher<onlinehistory::History>::finished, this, &OccupancyAnalyse::historyRead);
     connect(m_maxQuery, &MaxOnlineQuery::answered, this, [this](int count, const QString &) { showMaximum(count); });
     readStatUrl();
     initChart();
@@ -111,7 +114,7 @@ void OccupancyAnalyse::showMaximum(int count)
 
 void OccupancyAnalyse::queryHistory()
 {
-    if (m_historyRead.isRunning())
+    if (isReadingHistory())
         return; // the last reply is still being read: this pass skips its turn
     const QString userId = userIdSource() ? userIdSource()() : QString();
     m_historyPost->post(m_statUrl, onlinehistory::requestBody(userId));
@@ -129,17 +132,28 @@ void OccupancyAnalyse::parseHistory(QNetworkReply::NetworkError error, const QBy
     m_lastBody = body;
     m_lastBodyStart = start;
     const std::function<void()> hook = readHook();
-    m_historyRead.setFuture(QtConcurrent::run([body, start, hook] {
+    const quint64 generation = ++m_historyGeneration;
+    const auto done = std::make_shared<ReadResult<onlinehistory::History>>();
+    auto *watcher = new QFutureWatcher<void>(this);
+    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, generation, done] {
+        watcher->deleteLater();
+        --m_historyReadsRunning;
+        historyRead(generation, done->take());
+    });
+    ++m_historyReadsRunning;
+    m_historyRead = QtConcurrent::run([body, start, hook, done] {
         if (hook)
             hook();
-        return onlinehistory::parse(body, start, historychart::kAxisDays);
-    }));
+        done->put(onlinehistory::parse(body, start, historychart::kAxisDays));
+    });
+    watcher->setFuture(m_historyRead);
 }
 
-void OccupancyAnalyse::historyRead()
+void OccupancyAnalyse::historyRead(quint64 generation, const onlinehistory::History &history)
 {
+    if (generation != m_historyGeneration)
+        return; // a newer reply's read replaces this one
     ++m_historyReplies;
-    const onlinehistory::History history = m_historyRead.result();
     if (m_lastBodyStart == m_axisStart && history.maximum == m_maximum && history.points == m_points)
         return; // what is drawn already
     m_points = history.points;

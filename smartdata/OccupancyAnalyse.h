@@ -3,7 +3,7 @@
 #include "OnlineHistory.h"
 
 #include <QDate>
-#include <QFutureWatcher>
+#include <QFuture>
 #include <QNetworkReply>
 #include <QPointF>
 #include <QVector>
@@ -36,7 +36,9 @@ class OccupancyAnalyse;
 // background; a request still under way when the next pass comes makes that
 // pass skip it. A history reply is read on a pool thread (however long, it
 // yields the window's days only); a reply equal to the last one is not read
-// again, and a history equal to the one drawn is not drawn again.
+// again, and a history equal to the one drawn is not drawn again. The read's
+// history comes back under a lock of ours (ReadResult); a read overtaken by a
+// newer reply is dropped.
 class OccupancyAnalyse : public QWidget
 {
     Q_OBJECT
@@ -65,7 +67,8 @@ public:
     // History replies handled (read, or found equal to the last), and draws.
     int historyReplies() const { return m_historyReplies; }
     int historyDraws() const { return m_historyDraws; }
-    bool isReadingHistory() const { return m_historyRead.isRunning(); }
+    // A reply is being read, or its reading is yet to be shown or dropped.
+    bool isReadingHistory() const { return m_historyReadsRunning > 0; }
 
 private slots:
     void initChart();
@@ -83,7 +86,7 @@ private:
     void readStatUrl();
     void queryHistory();
     void parseHistory(QNetworkReply::NetworkError error, const QByteArray &body);
-    void historyRead();
+    void historyRead(quint64 generation, const onlinehistory::History &history);
     void showMaximum(int count);
     void buildDateAxis();
     void buildYAxis();
@@ -112,7 +115,9 @@ private:
 
     MaxOnlineQuery *m_maxQuery;
     WebFormPost *m_historyPost;
-    QFutureWatcher<onlinehistory::History> m_historyRead;
+    QFuture<void> m_historyRead;     // the latest read, waited for on destruction
+    quint64 m_historyGeneration = 0; // of the latest read; an earlier one is stale
+    int m_historyReadsRunning = 0;
     QByteArray m_lastBody; // of the last reply read, with the window it was read for
     QDate m_lastBodyStart;
     int m_historyReplies = 0;

@@ -19,6 +19,7 @@ using testpeer::WebAnswer;
 namespace {
 
 const QDate kToday(2021, 12, 1);
+constexpr int kReadWaitMs = 5 * kLoadedWaitMs;
 
 int noMaxOnline(QString &)
 {
@@ -115,7 +116,9 @@ private slots:
             QTRY_VERIFY_WITH_TIMEOUT(ticks >= atRead + 20, kLoadedWaitMs);
             QVERIFY(gate.holding());
             gate.open();
-            QTRY_COMPARE_WITH_TIMEOUT(w.historyReplies(), 2, kLoadedWaitMs);
+            // 100 000 days: under a sanitizer on a loaded machine the read
+            // itself can take longer than an exchange's wait.
+            QTRY_COMPARE_WITH_TIMEOUT(w.historyReplies(), 2, kReadWaitMs);
             QCOMPARE(w.points().size(), 30);
             QCOMPARE(w.points().first().date, QString("2021-11-01"));
             auto *line = qobject_cast<QSplineSeries *>(w.chart()->series().value(0));
