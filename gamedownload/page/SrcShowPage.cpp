@@ -301,6 +301,10 @@ void SrcShowPage::_onBtnUpdateClicke()
 bool SrcShowPage::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == m_ui->toolButton_diskInfo) {
+        if (event->type() != QEvent::Enter && event->type() != QEvent::Leave)
+            return false;
+        // Asked only here: the pointer's place is a round trip to the display,
+        // and the button sees every paint and show of the page.
         const QWidget *button = m_ui->toolButton_diskInfo;
         const QRect rect(button->mapToGlobal(QPoint(0, 0)), button->size());
         const QPoint pointer = QCursor::pos();
