@@ -7,6 +7,7 @@
 #include "dataaccess/DiskQueries.h"
 #include "platform/ThreadName.h"
 
+#include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
 
@@ -22,11 +23,24 @@ qint64 monotonicMs()
     return started.elapsed();
 }
 
+// Run as the application object goes, before any static ends: the refresh
+// sends through the socket table, a static that may have been made after the
+// holder and would then end first.
+void stopProgramHolder()
+{
+    SrcMgr::instance()->stopAll();
+}
+
 } // namespace
 
 SrcMgr *SrcMgr::instance()
 {
     static SrcMgr mgr;
+    static const bool stopsWithTheApplication = [] {
+        qAddPostRoutine(stopProgramHolder);
+        return true;
+    }();
+    Q_UNUSED(stopsWithTheApplication)
     return &mgr;
 }
 
