@@ -7,6 +7,7 @@
 #include "LSignals.h"
 #include "LinkFaultLog.h"
 #include "PacketHeader.h"
+#include "ReplyStatusLog.h"
 #include "ServiceTable.h"
 #include "SocketPrimitives.h"
 #include "SqlPacket.h"
@@ -226,7 +227,11 @@ int LNetWork::send(int channel, const QString &server, int serviceId, const char
         std::lock_guard<std::mutex> lock(entry->lock);
         if (entry->retired)
             continue;
-        return sendOn(*entry, channel, server, serviceId, packet, length, reply);
+        const int result = sendOn(*entry, channel, server, serviceId, packet, length, reply);
+        if (result == 0)
+            ReplyStatusLog::note(QStringLiteral("server[%1]").arg(server), serviceId, packet, std::size_t(length),
+                                 reply, kReplyCapacity);
+        return result;
     }
     return -1;
 }
@@ -365,6 +370,8 @@ QByteArray LNetWork::queryConsole(const QString &address, const QString &sql)
     LinkFaultLog::worked(link);
     if (GetU32(reply.constData() + kLengthOffset) > quint32(kReplyCapacity))
         return QByteArray();
+    ReplyStatusLog::note(link, int(ServiceId::VService), request.constData(), std::size_t(request.size()),
+                         reply.constData(), std::size_t(reply.size()));
     return reply;
 }
 

@@ -5,6 +5,7 @@
 #include "LinkFaultLog.h"
 #include "NetWorkImp.h"
 #include "PacketHeader.h"
+#include "ReplyStatusLog.h"
 #include "SocketPrimitives.h"
 #include "SqlPacket.h"
 #include "platform/Event.h"
@@ -338,8 +339,12 @@ bool NetWorkMgr::QueryServerList(char *reply)
     const int r = SendRecvPacket(m_consoleSocket, request.constData(), request.size(), reply,
                                  kBufferSize, kLengthOffset);
     // A failed read leaves the link to the next console keepalive.
-    return noteConsoleExchange(
+    const bool read = noteConsoleExchange(
         r, r == 0 && EchoesHeader(request.constData(), std::size_t(request.size()), reply, kBufferSize));
+    if (read)
+        ReplyStatusLog::note(m_consoleLink, int(ServiceId::VService), request.constData(),
+                             std::size_t(request.size()), reply, kBufferSize);
+    return read;
 }
 
 int NetWorkMgr::ParseServerList()

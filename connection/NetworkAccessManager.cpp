@@ -2,6 +2,7 @@
 
 #include "ConfigFile.h"
 #include "NetWork.h"
+#include "ReplyStatusLog.h"
 #include "platform/IPv4.h"
 
 NetworkAccessManager::NetworkAccessManager(bool worker, QObject *parent)
@@ -17,14 +18,21 @@ int NetworkAccessManager::request(const QString &server, quint8 serverType, cons
 {
     reply = QByteArray(kReplySize, '\0');
     char *buffer = reply.data();
+    int result = -1;
     switch (type) {
     case kExterntPort:
-        return NetWorkRequestExt(server, serverType, packet, length, buffer, kReplySize);
+        result = NetWorkRequestExt(server, serverType, packet, length, buffer, kReplySize);
+        break;
     case kDbtPort:
-        return NetWorkRequestDb(server, serverType, packet, length, buffer, kReplySize);
+        result = NetWorkRequestDb(server, serverType, packet, length, buffer, kReplySize);
+        break;
     default:
         return -1;
     }
+    if (result == 0)
+        ReplyStatusLog::note(QStringLiteral("server[%1]").arg(server), serverType, packet, std::size_t(length),
+                             buffer, kReplySize);
+    return result;
 }
 
 int NetworkAccessManager::request(const QString &server, quint8 serverType,

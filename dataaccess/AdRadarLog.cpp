@@ -75,12 +75,11 @@ int QueryAdRadarLogCount(int &count)
 {
     count = 0;
     return Guarded("QueryAdRadarLogCount", [&] {
+        // A count answered with an error status is a failed read, not an empty log.
         const int counted = ReadCount(SendSafeCenterSql(kCount), count, nullptr);
-        if (counted == kNoReply)
-            return kNoReply;
         if (counted != kOk)
             count = 0;
-        return kOk;
+        return counted;
     });
 }
 

@@ -13,15 +13,15 @@
 int DeleteAllAdRadarLogs();
 // Deletes every row equal to the record in all six columns; 0, 1, -1.
 int DeleteAdRadarLog(const AdRadarLogRecord &record);
-// Appends the whole log; 0 when read through (also empty, or a count answered
-// with a non-zero status), -1 when the count got no reply or a page failed.
+// Appends the whole log; 0 when read through (also empty), -1 when the count
+// got no reply or was answered with a non-zero status, or a page failed.
 int QueryAdRadarLogs(QVector<AdRadarLogRecord> &records);
 // Appends one page of 100; 0 read, -1 no reply or a non-zero status.
 int QueryAdRadarLogPage(QVector<AdRadarLogRecord> &records, int page);
 
 // The parts of QueryAdRadarLogs, for a reader that pages on its own.
-// The number of rows: 0 (a count answered with a non-zero status reads as 0),
-// -1 no reply.
+// The number of rows: 0, 1 when the count was answered with a non-zero status
+// (count 0), -1 no reply.
 int QueryAdRadarLogCount(int &count);
 // Appends the rows first .. first + rows - 1 ("limit first,rows"), their
 // indexes counted from first; 0 read, -1 no reply or a non-zero status.

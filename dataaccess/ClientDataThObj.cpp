@@ -89,8 +89,10 @@ bool ClientDataThObj::doWork(int *, int *, QString *resultText)
     QString ignored;
     ClientMap table;
     ReplyPass pass(m_listDigests);
-    const int result = QueryClientList(table, resultText ? *resultText : ignored, stop, pass);
-    // A list that was not read whole is no fact: the last good one stays, with its time.
+    const ClientMap lastGood = clientsCopy();
+    const int result = QueryClientList(table, resultText ? *resultText : ignored, stop, pass, &lastGood);
+    // A list that was not read whole, or was answered with an error status, is
+    // no fact: the last good one stays, with its time.
     const bool good = result == 0;
     if (good) {
         std::lock_guard<std::mutex> lock(m_clientsLock);

@@ -89,20 +89,32 @@ int ReadClientHardware(PcHardwareMap &hardware, QString &errorText, platform::Ev
         "QueryClientHardware", stop);
 }
 
+// Machines whose hardware a failed read left out keep the hardware they had.
+void keepLastHardware(PcHardwareMap &hardware, const ClientMap &lastGood)
+{
+    for (const ClientRecord &client : lastGood) {
+        if (!client.hardware.MACHINE.isEmpty() && !hardware.contains(client.MACHINE))
+            hardware.insert(client.MACHINE, client.hardware);
+    }
+}
+
 // QueryClientList without its guard and the end of its pass.
 int ReadClientList(ClientMap &clients, PcHardwareMap &hardware, QString &errorText, platform::Event *stop,
-                   ReplyPass &pass)
+                   ReplyPass &pass, const ClientMap *lastGood)
 {
     int count = 0;
     const QByteArray countReply = SendServiceSql(kClientCount);
     pass.note(countReply);
-    const int counted = ReadCount(countReply, count, nullptr);
+    // A count answered with an error status is a failed read, not an empty table.
+    const int counted = ReadCount(countReply, count, &errorText);
     if (counted != kOk)
-        return counted == kNoReply ? kNoReply : kOk;
+        return counted;
     if (count == 0)
         return kOk;
-    // Its result is not used, but a broken reply in it ends the list.
-    ReadClientHardware(hardware, errorText, stop, pass);
+    // A broken reply in it ends the list; a failed read leaves the machines
+    // their last good hardware rather than none.
+    if (ReadClientHardware(hardware, errorText, stop, pass) != kOk && lastGood)
+        keepLastHardware(hardware, *lastGood);
     return PagedRead(
         count,
         [&](quint32 page) {
@@ -123,13 +135,14 @@ int QueryClientList(ClientMap &clients, QString &errorText, platform::Event *sto
     return QueryClientList(clients, errorText, stop, pass);
 }
 
-int QueryClientList(ClientMap &clients, QString &errorText, platform::Event *stop, ReplyPass &pass)
+int QueryClientList(ClientMap &clients, QString &errorText, platform::Event *stop, ReplyPass &pass,
+                    const ClientMap *lastGood)
 {
     clients.clear();
     // Outlives the read: the client pages held back are read at its end.
     PcHardwareMap hardware;
     return Guarded("QueryClientList", [&] {
-        const int result = ReadClientList(clients, hardware, errorText, stop, pass);
+        const int result = ReadClientList(clients, hardware, errorText, stop, pass, lastGood);
         pass.finish();
         return result;
     });

@@ -72,7 +72,9 @@ bool DbServiceManager::loadClients()
     // A count beyond any cafe keeps the table as it was.
     if (!sqlframe::CountIsSane(quint64(count), "DbServiceManager::loadClients"))
         return false;
-    sqlframe::PagedRead(count, [&](quint32 page) { return loadClientPage(clients, page, errorText); });
+    // A page not read, or answered with an error status, keeps the table as it was.
+    if (sqlframe::PagedRead(count, [&](quint32 page) { return loadClientPage(clients, page, errorText); }) != kOk)
+        return false;
     m_clients.set(std::move(clients));
     return true;
 }
@@ -94,18 +96,18 @@ bool DbServiceManager::loadHardware()
         return false;
     PcHdInfoMap hardware;
     const auto readPage = [&](quint32 page) {
-        loadHardwarePage(int(sqlframe::kPageRows), int(page * sqlframe::kPageRows), hardware);
-        return sqlframe::kOk; // a failed page drops its machines only
+        return loadHardwarePage(int(sqlframe::kPageRows), int(page * sqlframe::kPageRows), hardware);
     };
-    if (sqlframe::PagedReadToEmptyPage(count, readPage, "DbServiceManager::loadHardware") < 0)
+    // A page not read, or answered with an error status, keeps the table as it was.
+    if (sqlframe::PagedReadToEmptyPage(count, readPage, "DbServiceManager::loadHardware") != kOk)
         return false;
     m_hardware.set(std::move(hardware));
     return true;
 }
 
-void DbServiceManager::loadHardwarePage(int limit, int offset, PcHdInfoMap &hardware)
+int DbServiceManager::loadHardwarePage(int limit, int offset, PcHdInfoMap &hardware)
 {
-    ReadHardwarePage(execSql(HardwarePageStatement(limit, offset), int(ServiceId::VService)), hardware);
+    return ReadHardwarePage(execSql(HardwarePageStatement(limit, offset), int(ServiceId::VService)), hardware);
 }
 
 bool DbServiceManager::loadServerAddresses()

@@ -65,7 +65,7 @@ private:
     int loadClientPage(ServiceClientMap &clients, quint32 page, QString &errorText);
     bool hardwareCount(quint32 &count);
     bool loadHardware();
-    void loadHardwarePage(int limit, int offset, PcHdInfoMap &hardware);
+    int loadHardwarePage(int limit, int offset, PcHdInfoMap &hardware);
     bool loadServerAddresses();
     bool loadOptions();
     std::shared_ptr<NetworkAccessManager> requestObject() const;

@@ -104,8 +104,8 @@ bool ReadOnlineMachines(const QByteArray &reply, OnlineMap &table)
     if (reply.isNull())
         return false;
     vn_msg::vservice::com::queryonlinemachine_ack ack;
-    const auto outcome = messagereply::Read(reply.constData(), std::size_t(reply.size()), ack);
-    if (outcome == messagereply::Outcome::ServiceError)
+    // An error status or a body that does not parse is no list of machines.
+    if (messagereply::Read(reply.constData(), std::size_t(reply.size()), ack) != messagereply::Outcome::Parsed)
         return false;
     for (const auto &c : ack.vtclient()) {
         auto online = std::make_shared<tagClientOnline>();

@@ -32,7 +32,7 @@ int ReadDiskInfo(const QByteArray &reply, DiskMap &disks, QString &errorText)
     vn_msg::vservice::com::querydiskinfo_ack ack;
     const auto outcome = messagereply::Read(reply.isNull() ? nullptr : reply.constData(),
                                             std::size_t(reply.size()), ack, &errorText);
-    if (outcome == messagereply::Outcome::NoReply || outcome == messagereply::Outcome::ServiceError)
+    if (outcome != messagereply::Outcome::Parsed)
         return messagereply::ResultCode(outcome);
     for (const auto &info : ack.tdiskinfo()) {
         DiskRecord disk;
@@ -145,7 +145,10 @@ int QueryDiskMgr(const QString &server, QVector<DiskRecord> &disks, QString &err
         for (const DiskMgrRow &row : qAsConst(rows)) {
             CacheRecord cache;
             cache.disktype = row.disktype;
-            ReadCacheOf(row.SERVER, row.diskdriver, cache, errorText); // its result is not used
+            // A cache not read would show as none: the list fails and the caller keeps its last one.
+            const int cached = ReadCacheOf(row.SERVER, row.diskdriver, cache, errorText);
+            if (cached != kOk)
+                return cached;
             const auto disk = live.find(row.diskdriver);
             if (disk == live.end())
                 continue;

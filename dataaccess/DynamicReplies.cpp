@@ -65,8 +65,8 @@ int ReadLogin(const QByteArray &reply)
 bool ReadStatistics(const QByteArray &reply, StatisticsMap &table)
 {
     vn_msg::vdiskless::com::getclientstatistic_ack ack;
-    const Outcome outcome = read(reply, ack);
-    if (outcome == Outcome::NoReply || outcome == Outcome::ServiceError)
+    // An error status or a body that does not parse is no answer.
+    if (read(reply, ack) != Outcome::Parsed)
         return false;
     for (const auto &s : ack.tstatistic()) {
         auto entry = std::make_shared<tagStatistics>();
@@ -91,8 +91,7 @@ bool ReadStatistics(const QByteArray &reply, StatisticsMap &table)
 bool ReadMirrors(const QByteArray &reply, MirrorMap &mirrors)
 {
     vn_msg::vdiskless::com::getallmirrorinfo_ack ack;
-    const Outcome outcome = read(reply, ack);
-    if (outcome == Outcome::NoReply || outcome == Outcome::ServiceError)
+    if (read(reply, ack) != Outcome::Parsed)
         return false;
     MirrorMap table;
     for (const auto &m : ack.tmirrorinfo()) {
@@ -124,6 +123,9 @@ int ReadMaxOnlineCount(const QByteArray &reply, QString &errorText)
         errorText = QStringLiteral("执行命令失败.");
         return -1;
     case Outcome::ServiceError: return -1;
+    case Outcome::Unparsed:
+        errorText = QStringLiteral("执行命令失败.");
+        return -1;
     default: return ack.onlinecount() < 0x80000000u ? int(ack.onlinecount()) : -1;
     }
 }

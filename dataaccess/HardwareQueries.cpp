@@ -108,13 +108,15 @@ using namespace hardwarequeries;
 
 namespace {
 
-// Count, then the pages; no reply -1, a non-zero status for the count 0.
-int countedRead(const char *operation, const char *countStatement, const PageReader &readPage)
+// Count, then the pages; no reply -1, a non-zero status for the count 1 with
+// its error text: a table that cannot be counted is not an empty one.
+int countedRead(const char *operation, const char *countStatement, const PageReader &readPage,
+                QString &errorText)
 {
     int count = 0;
-    const int counted = ReadCount(SendServiceSql(countStatement), count, nullptr);
+    const int counted = ReadCount(SendServiceSql(countStatement), count, &errorText);
     if (counted != kOk)
-        return counted == kNoReply ? kNoReply : kOk;
+        return counted;
     return PagedRead(count, readPage, operation);
 }
 
@@ -125,14 +127,14 @@ int ReadPcHdInfo(HardwareMap &records, QString &errorText)
     records.clear();
     return countedRead("QueryPcHdInfo", kInfoCount, [&](quint32 page) {
         return ReadInfoPage(SendServiceSql(InfoPageStatement(page)), records, errorText);
-    });
+    }, errorText);
 }
 
 int ReadPcHdInfoChange(HardwareMap &records, QString &errorText)
 {
     return countedRead("QueryPcHdInfoChange", kChangeCount, [&](quint32 page) {
         return ReadChangePage(SendServiceSql(ChangePageStatement(page)), records, errorText);
-    });
+    }, errorText);
 }
 
 } // namespace
@@ -140,7 +142,10 @@ int ReadPcHdInfoChange(HardwareMap &records, QString &errorText)
 int QueryHardwareList(HardwareMap &records, QString &errorText)
 {
     return Guarded("QueryHardwareList", [&] {
-        ReadPcHdInfo(records, errorText);
+        // Changes merged into a list that was not read would stand for machines without hardware.
+        const int info = ReadPcHdInfo(records, errorText);
+        if (info != kOk)
+            return info;
         return ReadPcHdInfoChange(records, errorText);
     });
 }

@@ -26,6 +26,7 @@ int ResultCode(Outcome outcome)
     switch (outcome) {
     case Outcome::NoReply: return -1;
     case Outcome::ServiceError: return 1;
+    case Outcome::Unparsed: return -1; // as a reply that breaks the reading rules
     default: return 0;
     }
 }

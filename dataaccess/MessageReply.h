@@ -24,7 +24,8 @@ enum class Outcome {
 Outcome Read(const char *reply, std::size_t size, google::protobuf::MessageLite &message,
              QString *errorText = nullptr);
 
-// The result code of an outcome: -1, 1 or 0 (parsed or not).
+// The result code of an outcome: -1 (no reply, or a body that did not parse:
+// what it holds is no answer), 1 or 0.
 int ResultCode(Outcome outcome);
 
 } // namespace messagereply

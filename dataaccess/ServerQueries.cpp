@@ -84,8 +84,12 @@ int QueryServers(QVector<ServerRecord> &servers, QString &errorText)
         const int result = ReadServers(SendServiceSql(SqlStatement(LNetWork::kServerListSql)), read, errorText);
         if (result != kOk)
             return result;
+        // A server whose addresses were not read would lose its console flag
+        // and its addresses: the list fails, and the caller keeps its last one.
         for (ServerRecord &server : read) {
-            ReadServerIps(server, server.iplist, errorText); // its result is not used
+            const int addresses = ReadServerIps(server, server.iplist, errorText);
+            if (addresses != kOk)
+                return addresses;
             DeriveAddresses(server, console);
         }
         servers = read;

@@ -10,7 +10,8 @@
 #include <QString>
 #include <QVector>
 
-// The list is replaced only when the tServer read succeeds.
+// The list is replaced only when the tServer read and the address read of
+// every server succeed.
 int QueryServers(QVector<ServerRecord> &servers, QString &errorText);
 int QueryIpMgr(const ServerRecord &server, QVector<ServerIpRecord> &addresses, QString &errorText);
 

@@ -31,9 +31,10 @@ int readPages(quint64 pages, const PageReader &readPage, const std::function<boo
             break;
         t_lastRows = kRowsUnknown;
         result = readPage(quint32(page));
-        if (result < 0)
+        // A page answered with an error status leaves the table without its
+        // rows: the read has failed, whatever the later pages would bring.
+        if (result != kOk)
             break;
-        // A page answered with an error status says nothing of the rows: go on.
         if (t_lastRows != kRowsUnknown && t_lastRows < kPageRows)
             break;
     }

@@ -52,11 +52,12 @@ int ReadLastCellCount(const QByteArray &reply, quint32 &count);
 int ReadStatus(const QByteArray &reply, QString *errorText);
 
 // ceil(count / 100) pages from 0; returns the result of the last page read (0
-// when there is none). The count is the service's word, not trusted: the read
-// ends after a page without a reply (a negative result), after a page whose
-// rows (as ReadRows read them on this thread) were fewer than 100, and when
-// stop is set (looked at between pages). A count above kMaxPagedRows is refused
-// with -1 and no page, logged once per operation.
+// when there is none). The read ends at a page that fails: without a reply (a
+// negative result) or answered with an error status (1; a table that misses a
+// page is no answer). The count is the service's word, not trusted: the read
+// also ends after a page whose rows (as ReadRows read them on this thread) were
+// fewer than 100, and when stop is set (looked at between pages). A count above
+// kMaxPagedRows is refused with -1 and no page, logged once per operation.
 int PagedRead(int count, const PageReader &readPage, const char *operation = nullptr,
               platform::Event *stop = nullptr);
 

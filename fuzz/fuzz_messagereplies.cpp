@@ -37,7 +37,8 @@ void frame(const QByteArray &reply)
         const Outcome outcome = messagereply::Read(reply.constData(), std::size_t(reply.size()), ack, &error);
         const int code = messagereply::ResultCode(outcome);
         check(outcome != Outcome::NoReply, "a buffer is a reply");
-        check(code == (outcome == Outcome::ServiceError ? 1 : 0), "result code of an outcome");
+        check(code == (outcome == Outcome::ServiceError ? 1 : outcome == Outcome::Parsed ? 0 : -1),
+              "result code of an outcome");
         checkText(error, PacketReader::kTextLimit, "error text");
     });
 }

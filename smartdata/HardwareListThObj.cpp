@@ -27,12 +27,12 @@ int HardwareListThObj::result(QString *resultText)
 
 int HardwareListThObj::load(QString *resultText)
 {
-    // A reply that runs past its end ends the query with -1 inside the data
-    // access; whatever was read is a consistent set of whole rows.
+    // A list that was not read whole (no reply, an error status, a reply that
+    // runs past its end) is no fact: the last good one stays.
     HardwareMap fresh;
     QString error;
     const int code = QueryHardwareList(fresh, error);
-    {
+    if (code == 0) {
         std::lock_guard<std::mutex> lock(m_lock);
         m_records.swap(fresh);
     }

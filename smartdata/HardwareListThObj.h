@@ -26,7 +26,7 @@ public:
     // One load on the pretreatment thread; its code goes out with _pretreatment.
     int result(QString *resultText) override;
 
-    // A copy of the records of the last load.
+    // A copy of the records of the last load that read the whole list.
     HardwareMap records() const;
     // One machine's record of the last load; false when it is not there.
     bool record(const QString &machine, HardwareRecord &out) const;

@@ -99,7 +99,7 @@ int SrcDataAccess::readP2PQueue(taskreplies::TaskQueue &queue, QString &errorTex
         msg::P2P_SM_GETALLTASK_res res;
         const auto outcome = messagereply::Read(reply.isNull() ? nullptr : reply.constData(),
                                                 std::size_t(reply.size()), res, &errorText);
-        if (outcome == messagereply::Outcome::NoReply || outcome == messagereply::Outcome::ServiceError)
+        if (outcome != messagereply::Outcome::Parsed)
             return messagereply::ResultCode(outcome);
         queue = taskreplies::ReadP2PQueue(res);
         return sqlframe::kOk;
@@ -117,7 +117,7 @@ int SrcDataAccess::readUpdateQueue(const QString &server, taskreplies::TaskQueue
         msg::UPDATE_SM_ALLTASKSTATUS_res res;
         const auto outcome = messagereply::Read(reply.isNull() ? nullptr : reply.constData(),
                                                 std::size_t(reply.size()), res, &errorText);
-        if (outcome == messagereply::Outcome::NoReply || outcome == messagereply::Outcome::ServiceError)
+        if (outcome != messagereply::Outcome::Parsed)
             return messagereply::ResultCode(outcome);
         queue = taskreplies::ReadUpdateQueue(res);
         return sqlframe::kOk;

@@ -64,8 +64,9 @@ public:
     using StopCheck = std::function<bool()>;
 
     // tGameList. loadLocalGames: the console server's rows merged into the game
-    // map; the last page's result, the count when it is 0 or less, or -1. The
-    // pages end at a short one, at the stop and at kMaxGameRows.
+    // map; 0, 1 for a count or a page answered with an error status, -1 without
+    // a reply (or the count when it is below 0). The pages end at a short one,
+    // at a failed one, at the stop and at kMaxGameRows.
     int loadLocalGames(GameMap &games, const StopCheck &stopped = StopCheck());
     int loadLocalGamePage(GameMap &games, quint32 page);
     // One server's view of the present games (pages as loadLocalGames).

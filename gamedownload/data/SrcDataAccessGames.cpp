@@ -13,7 +13,9 @@ using namespace sqlframe;
 
 namespace {
 
-// The count of a server's tGameList: no reply -1; a non-zero status counts as 0.
+// The count of a server's tGameList: no reply -1; a non-zero status 1, as a
+// table that cannot be counted is not an empty one (every game would show as
+// not downloaded and never clicked).
 int countRows(const QString *server, int &count)
 {
     const SqlStatement statement(localgames::kCountStatement);
@@ -21,9 +23,9 @@ int countRows(const QString *server, int &count)
     count = 0;
     return Guarded("tGameList count", [&] {
         const int result = ReadCount(reply, count, nullptr);
-        if (result == kServiceError)
+        if (result != kOk)
             count = 0;
-        return result == kNoReply ? kNoReply : kOk;
+        return result;
     });
 }
 
@@ -42,8 +44,9 @@ int SrcDataAccess::loadLocalGames(GameMap &games, const StopCheck &stopped)
         }
     }
     int count = 0;
-    if (countRows(nullptr, count) == kNoReply)
-        return kNoReply;
+    const int counted = countRows(nullptr, count);
+    if (counted != kOk)
+        return counted;
     if (count <= 0)
         return count;
     NameInitials initials;
@@ -72,8 +75,9 @@ int SrcDataAccess::loadServerGames(const QString &server, GameMap &serverGames, 
 {
     serverGames = localgames::PresentGames(games);
     int count = 0;
-    if (countRows(&server, count) == kNoReply)
-        return kNoReply;
+    const int counted = countRows(&server, count);
+    if (counted != kOk)
+        return counted;
     if (count <= 0)
         return count;
     return PagedReadUpTo(

@@ -47,7 +47,7 @@ SrcRefresh::Outcome SrcRefresh::run(SrcData &built, const StopCheck &stopped, co
     // Without the console's own rows every game would show as not downloaded
     // and never clicked (the hot-game counts all 0): the pass fails and the
     // last good picture stays.
-    if (access.loadLocalGames(built.games, stopped) < 0)
+    if (access.loadLocalGames(built.games, stopped) != 0)
         return Outcome::Failed;
 
     if (!next("p2p tasks"))
@@ -88,7 +88,12 @@ SrcRefresh::Outcome SrcRefresh::run(SrcData &built, const StopCheck &stopped, co
         if (!next("server games"))
             return Outcome::Stopped;
         GameMap games;
-        access.loadServerGames(server.SERVER, games, built.games, server.isconsole, stopped);
+        // As the disks: a server whose games were not read keeps its last ones,
+        // not copies that seem to have no version on it.
+        if (access.loadServerGames(server.SERVER, games, built.games, server.isconsole, stopped) == 0)
+            m_serverGames.insert(server.SERVER, games);
+        else if (m_serverGames.contains(server.SERVER))
+            games = m_serverGames.value(server.SERVER);
         // As the P2P queue: a server not answered keeps its last update queue.
         taskreplies::TaskQueue updates;
         if (access.readUpdateQueue(server.SERVER, updates, error) == 0)

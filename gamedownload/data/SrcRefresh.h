@@ -14,8 +14,8 @@
 // server's local games and P2P queue, the queued bytes, the servers with their
 // disks, games and update tasks, and the counts. Keeps what must survive from
 // one refresh to the next: the categories, the parse of the current list, the
-// server list, the console server's name, and each server's last disks and task
-// queues read.
+// server list, the console server's name, and each server's last disks, games
+// and task queues read.
 class SrcRefresh
 {
 public:
@@ -23,7 +23,7 @@ public:
         Complete,
         Stopped,         // the stop check said so between two steps
         ConsoleMismatch, // the flagged console server lacks the configured address
-        Failed,          // the console server's games could not be read
+        Failed,          // the console server's games could not be read (no reply, an error status)
     };
 
     // Asked between the steps; true ends the refresh.
@@ -48,5 +48,7 @@ private:
     // query keeps them.
     taskreplies::TaskQueue m_p2pQueue;
     QMap<QString, taskreplies::TaskQueue> m_updateQueues;
+    // Each server's games as last read whole: a failed read keeps them.
+    QMap<QString, GameMap> m_serverGames;
     QString m_consoleServerName;
 };

@@ -89,6 +89,7 @@ private slots:
     void unreachableConsole();
     void failedPassKeepsLastGoodData_data();
     void failedPassKeepsLastGoodData();
+    void hardwareErrorKeepsLastHardware();
     void serverNotAskedKeepsItsMachines_data();
     void serverNotAskedKeepsItsMachines();
     void unchangedPassKeepsTheTables_data();
@@ -296,6 +297,16 @@ Faults fault(void (*set)(Faults &))
     return f;
 }
 
+// The management service answers the statements holding `sql` with an error.
+Faults errorFor(const QString &sql)
+{
+    Faults f;
+    f.errorStatus = 1;
+    f.errorText = QStringLiteral("database is locked");
+    f.when = [sql](const testpeer::Request &r) { return r.sql.contains(sql); };
+    return f;
+}
+
 } // namespace
 
 void TestClientData::failedPassKeepsLastGoodData_data()
@@ -305,6 +316,9 @@ void TestClientData::failedPassKeepsLastGoodData_data()
     QTest::newRow("closed unanswered") << fault([](Faults &f) { f.closeAfterRequest = true; });
     QTest::newRow("cut mid-reply") << fault([](Faults &f) { f.closeMidReply = true; });
     QTest::newRow("oversized") << fault([](Faults &f) { f.oversizeReply = true; });
+    // An error status is a failed read, not an empty client table.
+    QTest::newRow("count error status") << errorFor(QStringLiteral("select count(*) from tClient"));
+    QTest::newRow("page error status") << errorFor(QStringLiteral("from tClient limit"));
 }
 
 // The console's SQL service misbehaves after a good pass: the table and its
@@ -344,6 +358,30 @@ void TestClientData::failedPassKeepsLastGoodData()
     m_cafe.peer(0).clearFaults();
     worker()->start();
     QTRY_VERIFY_WITH_TIMEOUT(worker()->lastGoodPass() > lastGood, kLoadedWaitMs);
+}
+
+// The hardware table answers with an error: the client list is still read,
+// and each machine keeps the hardware of the last good pass.
+void TestClientData::hardwareErrorKeepsLastHardware()
+{
+    SignalLog &log = *m_log;
+    worker()->start();
+    QTRY_VERIFY_WITH_TIMEOUT(log.count(QStringLiteral("online")) >= 1, kLoadedWaitMs);
+    QCOMPARE(worker()->clientsCopy().value(QStringLiteral("PC01")).hardware.MACHINE, QStringLiteral("PC01"));
+
+    m_cafe.peer(0).setFaults(Service::Management, PeerPort::Db,
+                             errorFor(QStringLiteral("select count(*) from tPcHdInfo")));
+    QString error;
+    QVERIFY(m_cafe.console().exec(Service::Management,
+                                  QStringLiteral("update tClient set offlinetime = 5 where MACHINE = 'PC02'"), &error));
+    // A pass that read the changed list under the fault.
+    QTRY_VERIFY_WITH_TIMEOUT(worker()->clientsCopy().value(QStringLiteral("PC02")).offlinetime == 5u,
+                             kLoadedWaitMs);
+    worker()->pause();
+    const ClientMap clients = worker()->clientsCopy();
+    QCOMPARE(clients.size(), 8);
+    QCOMPARE(clients.value(QStringLiteral("PC01")).hardware.MACHINE, QStringLiteral("PC01"));
+    QCOMPARE(clients.value(QStringLiteral("PC01")).hardware.cpu, QStringLiteral("i5-12400F"));
 }
 
 void TestClientData::serverNotAskedKeepsItsMachines_data()

@@ -26,6 +26,8 @@ namespace {
 
 const QString kConsole = loopback::address(1);
 const QString kSecond = loopback::address(2);
+// Field 1 announces five bytes and two follow: no message parses from it.
+const QByteArray kUnparsable("\x0a\x05" "ab", 4);
 
 Reply loginAck(int loginsuccess)
 {
@@ -181,6 +183,12 @@ void TestDynamicManager::statisticsStopAndFailures()
     QVERIFY(!live()->hasClientStatistics(2));
     QVERIFY(live()->hasClientStatistics(3));
 
+    // So does one whose message does not parse: what it held is no answer.
+    m_cafe.peer(0).setHandler(Service::Diskless, testpeer::PortKind::Extern, 14,
+                              [](const Request &) { return Reply::message(kUnparsable); });
+    QVERIFY(live()->refreshClientStatistics(&stop));
+    QVERIFY(live()->hasClientStatistics(1));
+
     // A malformed reply publishes nothing.
     m_cafe.peer(0).setHandler(Service::Diskless, testpeer::PortKind::Extern, 14,
                               [](const Request &) { return Reply::bare(0); });
@@ -243,6 +251,7 @@ void TestDynamicManager::maxOnlineCount_data()
     QTest::newRow("2^31") << Reply::message(QByteArray::fromStdString(ack.SerializeAsString())) << -1 << "before";
     QTest::newRow("error status") << Reply::error(4, QStringLiteral("统计未开启")) << -1 << "统计未开启";
     QTest::newRow("no reply") << Reply::close() << -1 << "执行命令失败.";
+    QTest::newRow("unparsable message") << Reply::message(kUnparsable) << -1 << "执行命令失败.";
 }
 
 void TestDynamicManager::maxOnlineCount()

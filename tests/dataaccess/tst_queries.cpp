@@ -15,6 +15,7 @@
 #include "connection/CLogger.h"
 #include "connection/CommonUtil.h"
 #include "connection/LNetWork.h"
+#include "connection/ReplyStatusLog.h"
 #include "vservice/vservice.pb.h"
 
 #include "WireFormat.h"
@@ -135,18 +136,23 @@ private slots:
     void heldClientListReadsAsAPlainOne_data();
     void heldClientListReadsAsAPlainOne();
     void hardwareTextsAreShared();
-    void hardwareFailureLeavesClientsBare();
+    void hardwareFailureKeepsLastHardware_data();
+    void hardwareFailureKeepsLastHardware();
     void malformedHardwareEndsTheClientList();
     void hardwareListMerge();
+    void hardwareListErrorStatus_data();
+    void hardwareListErrorStatus();
     void malformedHardwareEndsTheHardwareList();
     void updateAndDeleteQuoteValues();
     void failedWritesReport();
     void overlongStatementIsRefused();
     void servers();
+    void serversFailure_data();
     void serversFailure();
     void malformedAddressesEndTheServerList();
     void serverDisks();
     void malformedCacheEndsTheDiskList();
+    void cacheErrorFailsTheDiskList();
     void serverDisksWithoutLiveFigures();
     void adRadarPaging_data();
     void adRadarPaging();
@@ -157,6 +163,7 @@ private slots:
     void noCurrentServer();
     void pagedReadTrustsNoCount_data();
     void pagedReadTrustsNoCount();
+    void errorRepliesAreLoggedOncePerEpisode();
 
 private:
     void seed(const char *what, int service, const QString &table, const QStringList &columns,
@@ -178,6 +185,7 @@ void TestQueries::initTestCase()
 void TestQueries::init()
 {
     ReplyProblemLog::resetForTest();
+    ReplyStatusLog::resetForTest();
     QString error;
     QVERIFY2(m_cafe.setUp({kConsole, kSecond}, &error), qPrintable(error));
     reload();
@@ -263,11 +271,12 @@ void TestQueries::clientListFailures_data()
             return &QTest::newRow(
                 qPrintable(QLatin1String(name) + (held ? QStringLiteral(", held") : QString())));
         };
-        *row("count error status") << errorFor("count(*) from tClient", "locked") << 0 << 0 << untouched << 0
+        // An error status fails the read: no empty or cut-short table stands for the answer.
+        *row("count error status") << errorFor("count(*) from tClient", "locked") << 1 << 0 << "locked" << 0
                                    << held;
         *row("count without reply") << silenceFor("count(*) from tClient") << -1 << 0 << untouched << 0
                                     << held;
-        *row("middle page error") << errorFor("tClient limit 100,100", "busy") << 0 << 150 << "busy" << 3
+        *row("middle page error") << errorFor("tClient limit 100,100", "busy") << 1 << 100 << "busy" << 2
                                   << held;
         *row("last page error") << errorFor("tClient limit 200,100", "busy") << 1 << 200 << "busy" << 3
                                 << held;
@@ -381,19 +390,43 @@ void TestQueries::hardwareTextsAreShared()
     QCOMPARE(list.first().mainboard.constData(), clients.last().hardware.mainboard.constData());
 }
 
-void TestQueries::hardwareFailureLeavesClientsBare()
+void TestQueries::hardwareFailureKeepsLastHardware_data()
 {
+    QTest::addColumn<QString>("failing");
+    QTest::newRow("count") << QStringLiteral("count(*) from tPcHdInfo");
+    QTest::newRow("page") << QStringLiteral("FROM tPcHdInfo limit 0,100");
+}
+
+// The hardware read fails: the client rows are still read, and each machine
+// keeps the hardware of the caller's last good list (none without one).
+void TestQueries::hardwareFailureKeepsLastHardware()
+{
+    QFETCH(QString, failing);
     QString error;
     QVERIFY(testpeer::cafe::addClients(m_cafe.console(), clientRows(3), &error));
     QVERIFY(testpeer::cafe::addHardware(m_cafe.console(), hardwareRows(3), &error));
+    ClientMap lastGood;
+    QCOMPARE(QueryClientList(lastGood, error), 0);
+    QCOMPARE(lastGood.first().hardware.cpu, QStringLiteral("i5-12400F"));
+    QVERIFY(m_cafe.console().exec(Service::Management, QStringLiteral("update tPcHdInfo set cpu='changed'"), &error));
     m_cafe.console().setFaults(Service::Management, testpeer::PortKind::Db,
-                               errorFor("count(*) from tPcHdInfo", QStringLiteral("hardware table locked")));
+                               errorFor(failing, QStringLiteral("hardware table locked")));
+
     ClientMap map;
     QString text;
     QCOMPARE(QueryClientList(map, text), 0);
     QCOMPARE(map.size(), 3);
     QCOMPARE(text, QStringLiteral("hardware table locked"));
     QVERIFY(map.first().hardware.MACHINE.isEmpty());
+
+    ReplyPass pass;
+    map.clear();
+    QCOMPARE(QueryClientList(map, text, nullptr, pass, &lastGood), 0);
+    QCOMPARE(map.size(), 3);
+    for (const ClientRecord &client : qAsConst(map)) {
+        QCOMPARE(client.hardware.MACHINE, client.MACHINE);
+        QCOMPARE(client.hardware.cpu, QStringLiteral("i5-12400F"));
+    }
 
     PcHardwareMap hardware;
     text.clear();
@@ -452,6 +485,34 @@ void TestQueries::hardwareListMerge()
     COMPARE_LISTS(sent(), QStringList({QStringLiteral("select count(*) from tPcHdInfo")}) + pages(kHardwarePage, 2) +
                          QStringList({QStringLiteral("select count(*) from tPcHdInfoChange")}) +
                          pages(kChangePage, 4));
+}
+
+void TestQueries::hardwareListErrorStatus_data()
+{
+    QTest::addColumn<QString>("failing");
+    QTest::addColumn<int>("changeRequests");
+    QTest::newRow("hardware count") << QStringLiteral("count(*) from tPcHdInfo") << 0;
+    QTest::newRow("hardware page") << QStringLiteral("FROM tPcHdInfo limit") << 0;
+    QTest::newRow("change count") << QStringLiteral("count(*) from tPcHdInfoChange") << 1;
+    QTest::newRow("change page") << QStringLiteral("FROM tPcHdInfoChange limit") << 2;
+}
+
+// A table answered with an error status fails the list: no changes are merged
+// into a list that was not read, and a list without its changes is no answer.
+void TestQueries::hardwareListErrorStatus()
+{
+    QFETCH(QString, failing);
+    QFETCH(int, changeRequests);
+    QString error;
+    QVERIFY(testpeer::cafe::addHardware(m_cafe.console(), hardwareRows(2), &error));
+    seed("changes", int(Service::Management), QStringLiteral("tPcHdInfoChange"), {"MACHINE", "cpu", "modifytime"},
+         {{"PC0000", "i7-13700", 10}});
+    m_cafe.console().setFaults(Service::Management, testpeer::PortKind::Db, errorFor(failing, "locked"));
+    HardwareMap records;
+    QString text;
+    QCOMPARE(QueryHardwareList(records, text), 1);
+    QCOMPARE(text, QStringLiteral("locked"));
+    QCOMPARE(m_cafe.console().requests(sqlContaining(QStringLiteral("tPcHdInfoChange"))).size(), changeRequests);
 }
 
 // A broken tPcHdInfo reply ends the hardware list before the changes are merged.
@@ -565,11 +626,20 @@ void TestQueries::servers()
                      }));
 }
 
+void TestQueries::serversFailure_data()
+{
+    QTest::addColumn<QString>("failing");
+    QTest::newRow("server list") << QStringLiteral("from tServer");
+    // A server without its addresses would lose its console flag.
+    QTest::newRow("a server's addresses") << QStringLiteral("from tIpMgr where SERVER='srv2'");
+}
+
 void TestQueries::serversFailure()
 {
+    QFETCH(QString, failing);
     QVector<ServerRecord> servers(1);
     servers[0].SERVER = QStringLiteral("kept");
-    m_cafe.console().setFaults(Service::Management, testpeer::PortKind::Db, errorFor("from tServer", "gone"));
+    m_cafe.console().setFaults(Service::Management, testpeer::PortKind::Db, errorFor(failing, "gone"));
     QString text;
     QCOMPARE(QueryServers(servers, text), 1);
     QCOMPARE(text, QStringLiteral("gone"));
@@ -712,6 +782,24 @@ void TestQueries::malformedCacheEndsTheDiskList()
     QCOMPARE(cache.cachesize, 0u);
 }
 
+// A cache answered with an error status fails the disk list rather than
+// listing the disk without its cache.
+void TestQueries::cacheErrorFailsTheDiskList()
+{
+    serveOneDisk(m_cafe.peer(1));
+    seed("disk", int(Service::Management), QStringLiteral("tDiskMgr"),
+         {"SERVER", "diskdriver", "diskname", "disktype", "disksize", "diskleftsize", "vdiskletter", "cacheid"},
+         {{"SRV2", 3, "C", 4, 0, 0, 67, 13}});
+    m_cafe.console().setFaults(Service::Management, testpeer::PortKind::Db, errorFor("from tCache", "locked"));
+    ServerRecord server;
+    server.SERVER = QStringLiteral("srv2");
+    QVector<DiskRecord> disks(2);
+    QString text;
+    QCOMPARE(QueryServerDisks(server, disks, text), 1);
+    QVERIFY(disks.isEmpty());
+    QCOMPARE(text, QStringLiteral("locked"));
+}
+
 void TestQueries::serverDisksWithoutLiveFigures()
 {
     m_cafe.peer(1).setHandler(Service::Management, testpeer::PortKind::Extern, 7,
@@ -769,7 +857,7 @@ void TestQueries::adRadarFailures_data()
     QTest::addColumn<int>("result");
     QTest::addColumn<int>("records");
     QTest::addColumn<int>("pageRequests");
-    QTest::newRow("count error status") << errorFor("count(*)", "x") << 0 << 0 << 0;
+    QTest::newRow("count error status") << errorFor("count(*)", "x") << -1 << 0 << 0;
     QTest::newRow("count without reply") << silenceFor("count(*)") << -1 << 0 << 0;
     QTest::newRow("second page without reply") << silenceFor("limit 100,100") << -1 << 100 << 3; // one retry
     QTest::newRow("second page error status") << errorFor("limit 100,100", "x") << -1 << 100 << 2;
@@ -911,6 +999,59 @@ void TestQueries::pagedReadTrustsNoCount()
     QCOMPARE(refused.size(), result < 0 ? 1 : 0); // once, however many passes
     if (result < 0)
         QVERIFY2(refused[0].contains(QStringLiteral("2147483647")), qPrintable(refused[0]));
+}
+
+// The service's error replies are logged once per episode, naming the server,
+// the service, the table (or the message's command) and the error text; an
+// answer without an error ends the episode.
+void TestQueries::errorRepliesAreLoggedOncePerEpisode()
+{
+    QString error;
+    QVERIFY(testpeer::cafe::addClients(m_cafe.console(), clientRows(3), &error));
+    QStringList lines;
+    std::mutex linesLock;
+    liblog::setProcessLogger(std::make_shared<liblog::CLogger>(QStringLiteral("vconsole"), 7, false,
+                                                               [&](int, const QString &line) {
+                                                                   std::lock_guard<std::mutex> lock(linesLock);
+                                                                   lines.append(line);
+                                                               }));
+    const auto logged = [&](const QString &needle) {
+        std::lock_guard<std::mutex> lock(linesLock);
+        return lines.filter(needle).size();
+    };
+    m_cafe.console().setFaults(Service::Management, testpeer::PortKind::Db,
+                               errorFor("count(*) from tClient", "database is locked"));
+    m_cafe.peer(1).setHandler(Service::Management, testpeer::PortKind::Extern, 7,
+                              [](const Request &) { return Reply::error(5, QStringLiteral("disk service stopped")); });
+    for (int pass = 0; pass < 3; ++pass) {
+        ClientMap map;
+        QString text;
+        QCOMPARE(QueryClientList(map, text), 1);
+        DiskMap disks;
+        QCOMPARE(QueryDiskInfo(QStringLiteral("srv2"), disks, text), 1);
+    }
+    QCOMPARE(logged(QStringLiteral("error status")), 2);
+    {
+        std::lock_guard<std::mutex> lock(linesLock);
+        const QString line = lines.filter(QStringLiteral("tClient")).value(0);
+        for (const char *part : {"[Error]", "server[srv1]", "vservice", "tClient", "database is locked"})
+            QVERIFY2(line.contains(QLatin1String(part)), qPrintable(line));
+        const QString message = lines.filter(QStringLiteral("command 0x7")).value(0);
+        for (const char *part : {"server[srv2]", "vservice", "disk service stopped"})
+            QVERIFY2(message.contains(QLatin1String(part)), qPrintable(message));
+    }
+
+    // Answered without an error, then failing again: a new episode, a new line.
+    m_cafe.console().clearFaults();
+    ClientMap map;
+    QCOMPARE(QueryClientList(map, error), 0);
+    QCOMPARE(map.size(), 3);
+    QCOMPARE(logged(QStringLiteral("tClient")), 1);
+    m_cafe.console().setFaults(Service::Management, testpeer::PortKind::Db,
+                               errorFor("count(*) from tClient", "database is locked"));
+    QCOMPARE(QueryClientList(map, error), 1);
+    QCOMPARE(logged(QStringLiteral("tClient")), 2);
+    liblog::setProcessLogger(nullptr);
 }
 
 QTEST_GUILESS_MAIN(TestQueries)

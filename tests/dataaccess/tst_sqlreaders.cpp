@@ -193,14 +193,16 @@ void TestSqlReaders::pagedReadOffsets()
     QCOMPARE(sqlframe::PagedRead(count, [&](quint32 page) { asked.append(page); return 0; }), 0);
     QCOMPARE(asked, pages);
 
-    // A page without a reply stops the loop; an error page does not, and the last result counts.
-    asked.clear();
-    const int result = sqlframe::PagedRead(count, [&](quint32 page) {
-        asked.append(page);
-        return page == 0 ? 1 : -1;
-    });
-    QCOMPARE(asked.size(), std::min(pages.size(), 2));
-    QCOMPARE(result, pages.isEmpty() ? 0 : (pages.size() == 1 ? 1 : -1));
+    // A page answered with an error status fails the read there, as a page without a reply does.
+    for (const int failure : {1, -1}) {
+        asked.clear();
+        const int result = sqlframe::PagedRead(count, [&](quint32 page) {
+            asked.append(page);
+            return page == 0 ? failure : 0;
+        });
+        QCOMPARE(asked.size(), std::min(pages.size(), 1));
+        QCOMPARE(result, pages.isEmpty() ? 0 : failure);
+    }
 }
 
 void TestSqlReaders::pagedReadEnds_data()
@@ -211,7 +213,7 @@ void TestSqlReaders::pagedReadEnds_data()
     QTest::newRow("full pages") << QList<int>{100, 100, 100, 100, 100} << -1 << 5;
     QTest::newRow("short second page") << QList<int>{100, 40, 100, 100, 100} << -1 << 2;
     QTest::newRow("empty first page") << QList<int>{0, 100, 100, 100, 100} << -1 << 1;
-    QTest::newRow("error page says nothing of rows") << QList<int>{100, -1, 100, 7, 100} << -1 << 4;
+    QTest::newRow("error page fails the read") << QList<int>{100, -1, 100, 7, 100} << -1 << 2;
     QTest::newRow("stop between pages") << QList<int>{100, 100, 100, 100, 100} << 1 << 2;
 }
 

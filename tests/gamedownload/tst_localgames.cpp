@@ -90,10 +90,11 @@ void TestLocalGames::localTableFailures_data()
     QTest::addColumn<bool>("silent");
     QTest::addColumn<int>("result");
     QTest::addColumn<int>("present");
-    QTest::newRow("count answered with an error") << QStringLiteral("count(*)") << false << 0 << 0;
+    // An error status fails the read (1): the caller keeps its last good games.
+    QTest::newRow("count answered with an error") << QStringLiteral("count(*)") << false << 1 << 0;
     QTest::newRow("count without a reply") << QStringLiteral("count(*)") << true << -1 << 0;
     // Page 0 holds 100 custom games, page 1 50 games with a version, page 2 25.
-    QTest::newRow("middle page with an error") << QStringLiteral("limit 100,100") << false << 0 << 125;
+    QTest::newRow("middle page with an error") << QStringLiteral("limit 100,100") << false << 1 << 100;
     QTest::newRow("last page with an error") << QStringLiteral("limit 200,100") << false << 1 << 150;
     QTest::newRow("middle page without a reply") << QStringLiteral("limit 100,100") << true << -1 << 100;
 }

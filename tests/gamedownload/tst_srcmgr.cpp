@@ -377,6 +377,9 @@ void TestSrcMgr::consoleGamesFailureKeepsThePicture_data()
     QTest::newRow("closed unanswered") << 1;
     QTest::newRow("cut mid-reply") << 2;
     QTest::newRow("a later page fails") << 3;
+    // The game table answers with an error status ("database is locked").
+    QTest::newRow("count error status") << 4;
+    QTest::newRow("page error status") << 5;
 }
 
 // When the console's game manager does not answer for its games, the refresh
@@ -415,6 +418,13 @@ void TestSrcMgr::consoleGamesFailureKeepsThePicture()
         faults.when = [](const Request &r) {
             return r.sql.contains(QLatin1String("tGameList limit 100,100"));
         };
+    if (fault >= 4) {
+        faults.errorStatus = 1;
+        faults.errorText = QStringLiteral("database is locked");
+        const QString statement = fault == 4 ? QStringLiteral("count(*) from tGameList")
+                                             : QStringLiteral("from tGameList limit 0,100");
+        faults.when = [statement](const Request &r) { return r.sql.contains(statement); };
+    }
     console.setFaults(Service::GameManager, PeerPort::Db, faults);
     console.clearRequests();
     QVERIFY(!mgr.refreshOnce());
