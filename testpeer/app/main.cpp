@@ -100,6 +100,10 @@ int main(int argc, char *argv[])
                           .arg(DemoCafe::kMaxGames),
                       QStringLiteral("n")});
     parser.addOption({QStringLiteral("quiet"), QStringLiteral("Do not print requests.")});
+    parser.addOption({QStringLiteral("database-dir"),
+                      QStringLiteral("Keep the servers' databases as files in dir (default: in memory), so that "
+                                     "another program can lock or change them while the servers run."),
+                      QStringLiteral("dir")});
     parser.addOption({QStringLiteral("web"),
                       QStringLiteral("Serve the web statistics and rank services (/netbar?, /rank?) on ip:port."),
                       QStringLiteral("ip:port")});
@@ -110,6 +114,7 @@ int main(int argc, char *argv[])
         addresses << QStringLiteral("127.0.0.1");
 
     PeerConfig base;
+    base.databaseDir = parser.value(QStringLiteral("database-dir"));
     for (const QString &option : parser.values(QStringLiteral("port"))) {
         const int eq = option.indexOf(QLatin1Char('='));
         PortId id;
