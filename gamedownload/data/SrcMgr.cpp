@@ -5,9 +5,9 @@
 
 #include "connection/NetWork.h"
 #include "dataaccess/DiskQueries.h"
+#include "platform/StopWithApplication.h"
 #include "platform/ThreadName.h"
 
-#include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
 
@@ -23,25 +23,14 @@ qint64 monotonicMs()
     return started.elapsed();
 }
 
-// Run as the application object goes, before any static ends: the refresh
-// sends through the socket table, a static that may have been made after the
-// holder and would then end first.
-void stopProgramHolder()
-{
-    SrcMgr::instance()->stopAll();
-}
-
 } // namespace
 
 SrcMgr *SrcMgr::instance()
 {
     static SrcMgr mgr;
-    static const bool stopsWithTheApplication = [] {
-        qAddPostRoutine(stopProgramHolder);
-        return true;
-    }();
-    Q_UNUSED(stopsWithTheApplication)
-    return &mgr;
+    // The refresh sends through the socket table, a static that may have been
+    // made after the holder and would then end first.
+    return platform::stoppedWithTheApplication(&mgr, [](SrcMgr *holder) { holder->stopAll(); });
 }
 
 SrcMgr::SrcMgr(QObject *parent)
