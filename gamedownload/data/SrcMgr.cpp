@@ -71,6 +71,11 @@ void SrcMgr::setStepHookForTest(std::function<void(const char *)> hook)
     m_stepHook = std::move(hook);
 }
 
+void SrcMgr::setAttachHookForTest(std::function<void()> hook)
+{
+    m_attachHook = std::move(hook);
+}
+
 void SrcMgr::setShowPage(QObject *page)
 {
     // One step with respect to publish(): a refresh swapped in before it is seen
@@ -82,6 +87,8 @@ void SrcMgr::setShowPage(QObject *page)
     if (!page)
         return;
     connect(this, SIGNAL(myUpdateLocalSrcSignal()), page, SLOT(onUpdateSection()), Qt::QueuedConnection);
+    if (m_attachHook)
+        m_attachHook();
     if (m_data.refreshCount != 0)
         QMetaObject::invokeMethod(page, "onUpdateSection", Qt::QueuedConnection);
 }
