@@ -6,31 +6,16 @@
 #include "DbServiceManager.h"
 #include "DynamicManager.h"
 
-#include <QCoreApplication>
+#include "platform/StopWithApplication.h"
 
 #include <thread>
-
-namespace {
-
-// Run as the application object goes, before any static ends: a pass sends
-// through the socket table and the service managers, statics that may have
-// been made after the worker and would then end first.
-void shutDownProgramWorker()
-{
-    ClientDataThObj::instance()->shutdown();
-}
-
-} // namespace
 
 ClientDataThObj *ClientDataThObj::instance()
 {
     static ClientDataThObj worker;
-    static const bool stopsWithTheApplication = [] {
-        qAddPostRoutine(shutDownProgramWorker);
-        return true;
-    }();
-    Q_UNUSED(stopsWithTheApplication)
-    return &worker;
+    // A pass sends through the socket table and the service managers, statics
+    // that may have been made after the worker and would then end first.
+    return platform::stoppedWithTheApplication(&worker, [](ClientDataThObj *held) { held->shutdown(); });
 }
 
 ClientDataThObj::ClientDataThObj()

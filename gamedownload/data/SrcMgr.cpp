@@ -5,9 +5,9 @@
 
 #include "connection/NetWork.h"
 #include "dataaccess/DiskQueries.h"
+#include "platform/StopWithApplication.h"
 #include "platform/ThreadName.h"
 
-#include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
 
@@ -23,25 +23,14 @@ qint64 monotonicMs()
     return started.elapsed();
 }
 
-// Run as the application object goes, before any static ends: the refresh
-// sends through the socket table, a static that may have been made after the
-// holder and would then end first.
-void stopProgramHolder()
-{
-    SrcMgr::instance()->stopAll();
-}
-
 } // namespace
 
 SrcMgr *SrcMgr::instance()
 {
     static SrcMgr mgr;
-    static const bool stopsWithTheApplication = [] {
-        qAddPostRoutine(stopProgramHolder);
-        return true;
-    }();
-    Q_UNUSED(stopsWithTheApplication)
-    return &mgr;
+    // The refresh sends through the socket table, a static that may have been
+    // made after the holder and would then end first.
+    return platform::stoppedWithTheApplication(&mgr, [](SrcMgr *holder) { holder->stopAll(); });
 }
 
 SrcMgr::SrcMgr(QObject *parent)
@@ -82,6 +71,11 @@ void SrcMgr::setStepHookForTest(std::function<void(const char *)> hook)
     m_stepHook = std::move(hook);
 }
 
+void SrcMgr::setAttachHookForTest(std::function<void()> hook)
+{
+    m_attachHook = std::move(hook);
+}
+
 void SrcMgr::setShowPage(QObject *page)
 {
     // One step with respect to publish(): a refresh swapped in before it is seen
@@ -93,6 +87,8 @@ void SrcMgr::setShowPage(QObject *page)
     if (!page)
         return;
     connect(this, SIGNAL(myUpdateLocalSrcSignal()), page, SLOT(onUpdateSection()), Qt::QueuedConnection);
+    if (m_attachHook)
+        m_attachHook();
     if (m_data.refreshCount != 0)
         QMetaObject::invokeMethod(page, "onUpdateSection", Qt::QueuedConnection);
 }

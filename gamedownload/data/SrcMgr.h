@@ -96,6 +96,9 @@ public:
     void setTimingForTest(int refreshIntervalMs, int idleSleepMs);
     // Runs between the steps of a refresh on its thread (the step's name).
     void setStepHookForTest(std::function<void(const char *step)> hook);
+    // Runs in the middle of setShowPage with a page: connected, the picture not
+    // yet looked at.
+    void setAttachHookForTest(std::function<void()> hook);
     // Swaps a picture in as a complete refresh does (benchmarks of the pages).
     void publishForTest(SrcData data);
 
@@ -143,4 +146,5 @@ private:
     std::atomic<int> m_idleSleepMs{kIdleSleepMs};
     std::function<qint64()> m_clock;
     std::function<void(const char *)> m_stepHook;
+    std::function<void()> m_attachHook;
 };

@@ -315,14 +315,12 @@ bool SrcShowPage::eventFilter(QObject *watched, QEvent *event)
             }
             return true;
         }
-        if (event->type() == QEvent::Leave) {
-            if (m_diskButtonHovered && !rect.contains(pointer)) {
-                m_diskButtonHovered = false;
-                emit TBMouseLeave();
-            }
-            return true;
+        // A leave.
+        if (m_diskButtonHovered && !rect.contains(pointer)) {
+            m_diskButtonHovered = false;
+            emit TBMouseLeave();
         }
-        return false;
+        return true;
     }
     if (watched == m_ui->so_btnClean) {
         if (event->type() == QEvent::MouseButtonRelease

@@ -1,7 +1,7 @@
 #include "DemoAdRadar.h"
 
-#include "CafeTables.h"
-#include "TestPeer.h"
+#include "testpeer/CafeTables.h"
+#include "testpeer/TestPeer.h"
 
 #include <QVariantList>
 #include <QVector>

@@ -5,8 +5,8 @@
 #include "DemoLogin.h"
 #include "DemoMessages.h"
 
-#include "CafeTables.h"
-#include "TestPeer.h"
+#include "testpeer/CafeTables.h"
+#include "testpeer/TestPeer.h"
 
 #include <QDateTime>
 

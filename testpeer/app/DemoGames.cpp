@@ -1,11 +1,11 @@
 // The demo cafe's resource centre: what the game manager of each server holds.
 #include "DemoGames.h"
 
-#include "GameListServer.h"
-#include "GameManagerTables.h"
-#include "GameTaskQueues.h"
-#include "ServerDisks.h"
-#include "TestPeer.h"
+#include "testpeer/GameListServer.h"
+#include "testpeer/GameManagerTables.h"
+#include "testpeer/GameTaskQueues.h"
+#include "testpeer/ServerDisks.h"
+#include "testpeer/TestPeer.h"
 
 #include <QDateTime>
 #include <QHash>

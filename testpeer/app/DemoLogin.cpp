@@ -1,6 +1,6 @@
 #include "DemoLogin.h"
 
-#include "TestPeer.h"
+#include "testpeer/TestPeer.h"
 
 #include <cstdint>
 

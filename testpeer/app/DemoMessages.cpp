@@ -1,8 +1,8 @@
 #include "DemoMessages.h"
 
-#include "CafeTables.h"
-#include "PeerMessages.h"
-#include "TestPeer.h"
+#include "testpeer/CafeTables.h"
+#include "testpeer/PeerMessages.h"
+#include "testpeer/TestPeer.h"
 
 #include "vdiskless/vdiskless.pb.h"
 #include "vservice/vservice.pb.h"

@@ -2,7 +2,7 @@
 #include "DemoData.h"
 #include "DemoWebService.h"
 
-#include "TestPeer.h"
+#include "testpeer/TestPeer.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>

@@ -371,14 +371,18 @@ void TestShowPage::unchangedRefreshLeavesTheRows()
 void TestShowPage::scrollValueSurvivesRefreshes_data()
 {
     QTest::addColumn<int>("value"); // -1: one wheel notch over the table
-    QTest::newRow("wheel notch") << -1;
-    QTest::newRow("middle of a row") << 130;
-    QTest::newRow("row boundary") << 400;
+    QTest::addColumn<bool>("moves"); // a download moves on at the first refresh
+    QTest::newRow("wheel notch") << -1 << false;
+    QTest::newRow("middle of a row") << 130 << false;
+    QTest::newRow("row boundary") << 400 << false;
+    // The rows change in place: the view must not snap to the edge of the top row.
+    QTest::newRow("middle of a row, a download moves on") << 130 << true;
 }
 
 void TestShowPage::scrollValueSurvivesRefreshes()
 {
     QFETCH(int, value);
+    QFETCH(bool, moves);
     seedCafe(QStringLiteral("D4:30720"), QString());
     makePage();
     QScrollBar *bar = m_page->table()->verticalScrollBar();
@@ -394,8 +398,19 @@ void TestShowPage::scrollValueSurvivesRefreshes()
         bar->setValue(value);
     }
     const int before = bar->value();
-    // Refreshes that change nothing leave the view where the operator put it.
+    if (moves) {
+        // Part-way into the top row, where putting back that row alone would move the view.
+        QVERIFY(before % m_page->table()->rowHeight(0) != 0);
+        m_cafe.queues(0).setP2PQueue(0, {downloadingAt80()});
+    }
+    QSignalSpy changed(m_page->model(), &QAbstractItemModel::dataChanged);
+    // Refreshes leave the view where the operator put it.
     refresh();
+    if (moves) {
+        QVERIFY(changed.count() > 0);
+        QCOMPARE(m_page->model()->index(m_page->model()->rowOf(30008), 4).data().toString(),
+                 cellmarkup::progress(80, QStringLiteral("正在下载")));
+    }
     QCOMPARE(bar->value(), before);
     refresh();
     QCOMPARE(bar->value(), before);

@@ -114,6 +114,7 @@ private slots:
     void laterRefreshesMatchAFreshOne();
     void pageSignals();
     void attachingWhileARefreshIsPublished();
+    void publishWaitsForAnAttach();
     void loopRefreshesAtOnceThenByInterval();
     void publishedListWakesTheLoop();
     void silentServerHoldsNeitherGuiNorStop();
@@ -671,6 +672,38 @@ void TestSrcMgr::attachingWhileARefreshIsPublished()
     finished = true;
     publisher.join();
     QVERIFY2(lost == 0, qPrintable(QStringLiteral("refresh lost in round %1").arg(lost)));
+}
+
+void TestSrcMgr::publishWaitsForAnAttach()
+{
+    // A publish from another thread in the middle of an attach. The attach holds
+    // the data lock, so the publish swaps after it and signals the page: one
+    // reload. Let in, the publish would swap before the attach looks at the
+    // picture and find the page connected: the page called twice, and both
+    // sides reading what the other writes.
+    SrcMgr mgr;
+    PageProbe show;
+    std::thread publisher;
+    bool lockFree = false;
+    mgr.setAttachHookForTest([&] {
+        // Tried, not waited for: where the attach holds the lock a publish waits.
+        std::thread([&] {
+            lockFree = mgr.dataLock().try_lock();
+            if (lockFree)
+                mgr.dataLock().unlock();
+        }).join();
+        publisher = std::thread([&] { mgr.publishForTest(SrcData()); });
+        // Nothing keeps it out: the publish comes in here every time.
+        if (lockFree)
+            publisher.join();
+    });
+    mgr.setShowPage(&show);
+    if (publisher.joinable())
+        publisher.join();
+    QVERIFY2(!lockFree, "the attach leaves the data lock free");
+    QCOMPARE(mgr.data().refreshCount, quint64(1));
+    QCoreApplication::sendPostedEvents(&show, QEvent::MetaCall);
+    QCOMPARE(show.updates, 1);
 }
 
 void TestSrcMgr::loopRefreshesAtOnceThenByInterval()

@@ -148,10 +148,12 @@ void TestAdLogThread::oversizedPageIsReadInSmallerPages_data()
     QTest::addColumn<int>("longFirst");
     QTest::addColumn<int>("longRows");
     QTest::addColumn<QStringList>("ranges");
+    QTest::addColumn<int>("oversizeAbove"); // > 0: a range from row 0 of more rows overflows
     // One long row leaves its page well under the reply buffer.
     QTest::newRow("one long row") << 150 << 20 << 1
                                   << QStringList(
-                                         {QStringLiteral("limit 0,100"), QStringLiteral("limit 100,100")});
+                                         {QStringLiteral("limit 0,100"), QStringLiteral("limit 100,100")})
+                                  << 0;
     // 100 long rows make a reply of about 160 KB, 50 of about 80 KB, 25 fit.
     QTest::newRow("one long page") << 250 << 100 << 100
                                    << QStringList(
@@ -159,7 +161,17 @@ void TestAdLogThread::oversizedPageIsReadInSmallerPages_data()
                                            QStringLiteral("limit 100,50"), QStringLiteral("limit 100,25"),
                                            QStringLiteral("limit 125,25"), QStringLiteral("limit 150,50"),
                                            QStringLiteral("limit 150,25"), QStringLiteral("limit 175,25"),
-                                           QStringLiteral("limit 200,100")});
+                                           QStringLiteral("limit 200,100")})
+                                   << 0;
+    // Texts stop at 259 units, so 25 rows always fit: the peer makes the ranges from
+    // row 0 overflow down to 13 rows, and 25 rows split into 12 and 13.
+    QTest::newRow("odd halves") << 125 << 0 << 0
+                                << QStringList({QStringLiteral("limit 0,100"), QStringLiteral("limit 0,50"),
+                                                QStringLiteral("limit 0,25"), QStringLiteral("limit 0,12"),
+                                                QStringLiteral("limit 12,13"), QStringLiteral("limit 25,25"),
+                                                QStringLiteral("limit 50,50"),
+                                                QStringLiteral("limit 100,100")})
+                                << 13;
 }
 
 // Rows of three 259-unit texts: only a page whose reply comes back oversized
@@ -170,6 +182,7 @@ void TestAdLogThread::oversizedPageIsReadInSmallerPages()
     QFETCH(int, longFirst);
     QFETCH(int, longRows);
     QFETCH(QStringList, ranges);
+    QFETCH(int, oversizeAbove);
     QVector<QVariantList> seeded = AdLogCafe::rows(rows);
     const QString longText(259, QChar(0x5E7F));
     for (int i = longFirst; i < longFirst + longRows; ++i) {
@@ -178,6 +191,16 @@ void TestAdLogThread::oversizedPageIsReadInSmallerPages()
                                    1700000000 + i, i);
     }
     QVERIFY(m_cafe.seed(seeded));
+    if (oversizeAbove > 0) {
+        Faults oversize;
+        oversize.oversizeReply = true;
+        oversize.when = [oversizeAbove](const testpeer::Request &r) {
+            static const QRegularExpression fromTheStart(QStringLiteral("limit 0,(\\d+)$"));
+            const QRegularExpressionMatch range = fromTheStart.match(r.sql);
+            return r.command == 0x102 && range.hasMatch() && range.captured(1).toInt() > oversizeAbove;
+        };
+        m_cafe.setFaults(oversize);
+    }
 
     AdLogReader reader([](int ms) {
         QTest::qWait(ms); // the link comes back on the socket table's own worker
@@ -188,8 +211,11 @@ void TestAdLogThread::oversizedPageIsReadInSmallerPages()
         QVector<AdRadarLogRecord> read;
         QCOMPARE(reader.read(read), 0);
         QCOMPARE(read.size(), rows);
-        for (int i = 0; i < rows; ++i)
+        // Every record once, in order: each row's own insert time.
+        for (int i = 0; i < rows; ++i) {
             QCOMPARE(read[i].index, i);
+            QCOMPARE(read[i].inserttime, seeded[i].at(5).toUInt());
+        }
         for (int i = longFirst; i < longFirst + longRows; ++i) {
             QCOMPARE(read[i].inserttime, quint32(i));
             QCOMPARE(read[i].processpath.size(), 259);
