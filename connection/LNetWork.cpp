@@ -266,12 +266,18 @@ bool LNetWork::exchangeOn(LNetWorkEntry &entry, const char *packet, int length, 
 {
     const int r = SendRecvPacket(entry.socket, packet, length, reply, kReplyCapacity, kLengthOffset);
     if (r == 0) {
-        LinkFaultLog::worked(entry.link);
+        // The caller judges the reply; for the log only one that answers the
+        // request shows that the link works (the pooled links of the same
+        // server and port share its name).
+        if (EchoesHeader(packet, std::size_t(length), reply, std::size_t(kReplyCapacity)))
+            LinkFaultLog::worked(entry.link, LinkFaultLog::Exchange::Request);
+        else
+            LinkFaultLog::failed(entry.link, LinkFaultLog::wrongEchoCause(), LinkFaultLog::Exchange::Request);
         return true;
     }
     // An oversized reply is logged by its reader; the link itself answers.
     if (r != kSendRecvReplyTooLong)
-        LinkFaultLog::failed(entry.link, LinkFaultLog::exchangeCause(r));
+        LinkFaultLog::failed(entry.link, LinkFaultLog::exchangeCause(r), LinkFaultLog::Exchange::Request);
     return false;
 }
 
@@ -315,14 +321,15 @@ int LNetWork::connectOn(int channel, const QString &server, int serviceId, QStri
     }();
     for (quint32 address : addresses) {
         const QString text = CommonUtil::ipToString(address);
-        const int s = ConnectHost(text, ServicePort(port), kConnectTimeoutSeconds);
+        int error = 0;
+        const int s = ConnectHost(text, ServicePort(port), kConnectTimeoutSeconds, &error);
         const QString name = LinkFaultLog::linkName(server, text, ServicePort(port));
         if (s != -1) {
             if (link)
                 *link = name;
             return s;
         }
-        LinkFaultLog::failed(name, LinkFaultLog::connectCause());
+        LinkFaultLog::failed(name, LinkFaultLog::connectCause(error), LinkFaultLog::Exchange::Connect);
     }
     return -1;
 }
@@ -348,9 +355,10 @@ QByteArray LNetWork::queryConsole(const QString &address, const QString &sql)
 
     const int port = ReadConfigInt(ConfigKey::VServiceDbPort);
     const QString link = LinkFaultLog::linkName(QString(), address, ServicePort(port));
-    int s = ConnectHost(address, ServicePort(port), kConnectTimeoutSeconds);
+    int error = 0;
+    int s = ConnectHost(address, ServicePort(port), kConnectTimeoutSeconds, &error);
     if (s == -1) {
-        LinkFaultLog::failed(link, LinkFaultLog::connectCause());
+        LinkFaultLog::failed(link, LinkFaultLog::connectCause(error), LinkFaultLog::Exchange::Connect);
         return QByteArray();
     }
     QByteArray reply(kReplyCapacity, '\0');
@@ -359,15 +367,15 @@ QByteArray LNetWork::queryConsole(const QString &address, const QString &sql)
     CloseSocket(&s);
     if (result != 0) {
         if (result != kSendRecvReplyTooLong)
-            LinkFaultLog::failed(link, LinkFaultLog::exchangeCause(result));
+            LinkFaultLog::failed(link, LinkFaultLog::exchangeCause(result), LinkFaultLog::Exchange::Request);
         return QByteArray();
     }
     if (!EchoesHeader(request.constData(), std::size_t(request.size()), reply.constData(),
                       std::size_t(reply.size()))) {
-        LinkFaultLog::failed(link, LinkFaultLog::wrongEchoCause());
+        LinkFaultLog::failed(link, LinkFaultLog::wrongEchoCause(), LinkFaultLog::Exchange::Request);
         return QByteArray();
     }
-    LinkFaultLog::worked(link);
+    LinkFaultLog::worked(link, LinkFaultLog::Exchange::Request);
     if (GetU32(reply.constData() + kLengthOffset) > quint32(kReplyCapacity))
         return QByteArray();
     ReplyStatusLog::note(link, int(ServiceId::VService), request.constData(), std::size_t(request.size()),

@@ -147,7 +147,8 @@ private:
     // A failed connect is logged once per episode of its address; link names
     // the address that answered.
     int connectOn(int channel, const QString &server, int serviceId, QString *link = nullptr);
-    // One exchange on the entry's socket; a failure goes to the fault log.
+    // One exchange on the entry's socket; a failure goes to the fault log, and
+    // so does a reply that does not echo the request (the caller still gets it).
     static bool exchangeOn(LNetWorkEntry &entry, const char *packet, int length, char *reply);
     static int mapIndex(int serviceId);
     EntryPtr findEntry(int channel, int serviceId, const QString &server);

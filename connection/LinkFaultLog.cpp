@@ -26,12 +26,15 @@ QString LinkFaultLog::linkName(const QString &server, const QString &address, qu
     return QStringLiteral("server[%1] ").arg(server) + where;
 }
 
-bool LinkFaultLog::failed(const QString &link, const QString &cause)
+bool LinkFaultLog::failed(const QString &link, const QString &cause, Exchange what)
 {
     LinkFaultLog &self = instance();
     {
         std::lock_guard<std::mutex> lock(self.m_lock);
-        if (!self.m_failing.insert(link).second)
+        const auto inserted = self.m_failing.emplace(link, false);
+        if (what == Exchange::Request)
+            inserted.first->second = true;
+        if (!inserted.second)
             return false;
         self.m_count.store(int(self.m_failing.size()));
     }
@@ -42,15 +45,20 @@ bool LinkFaultLog::failed(const QString &link, const QString &cause)
     return true;
 }
 
-void LinkFaultLog::worked(const QString &link)
+void LinkFaultLog::worked(const QString &link, Exchange what)
 {
+    if (what == Exchange::Connect)
+        return;
     LinkFaultLog &self = instance();
     // Every good exchange comes here: nothing to look up while no link fails.
     if (self.m_count.load() == 0)
         return;
     std::lock_guard<std::mutex> lock(self.m_lock);
-    if (self.m_failing.erase(link) != 0)
-        self.m_count.store(int(self.m_failing.size()));
+    const auto found = self.m_failing.find(link);
+    if (found == self.m_failing.end() || (found->second && what != Exchange::Request))
+        return;
+    self.m_failing.erase(found);
+    self.m_count.store(int(self.m_failing.size()));
 }
 
 bool LinkFaultLog::isFailing(const QString &link)
@@ -97,7 +105,22 @@ QString LinkFaultLog::wrongEchoCause()
     return QStringLiteral("wrong echo, the reply answers another request");
 }
 
-QString LinkFaultLog::connectCause()
+QString LinkFaultLog::connectCause(int error)
 {
-    return QStringLiteral("connect failed, refused or no answer within its time-out");
+    switch (error) {
+    case ECONNREFUSED:
+        return QStringLiteral("connect refused");
+    case ETIMEDOUT:
+        return QStringLiteral("connect timed out, no answer within its time-out");
+    case EHOSTUNREACH:
+        return QStringLiteral("connect failed, no route to host");
+    case ENETUNREACH:
+        return QStringLiteral("connect failed, network unreachable");
+    case EINVAL:
+        return QStringLiteral("connect failed, no valid address or port");
+    default:
+        return QStringLiteral("connect failed, socket error %1 (%2)")
+            .arg(error)
+            .arg(QString::fromLocal8Bit(std::strerror(error)));
+    }
 }

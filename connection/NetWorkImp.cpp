@@ -40,7 +40,7 @@ void NetWorkImp::SetKeepaliveIntervalForTest(int ms)
 
 bool NetWorkImp::Connect(const QString &serverName, quint32 address, quint16 portNet,
                          quint32 keepaliveCommand, quint8 service, quint8 connectionCount,
-                         const std::atomic<bool> *cancel)
+                         const std::atomic<bool> *cancel, SuccessLog successLog)
 {
     for (int attempt = 0; attempt < connectionCount; ++attempt) {
         if (cancel && cancel->load())
@@ -69,6 +69,8 @@ bool NetWorkImp::Connect(const QString &serverName, quint32 address, quint16 por
     SetThreadName(QStringLiteral("ka%1 %2").arg(qFromBigEndian(portNet)).arg(serverName));
     Start();
 
+    if (successLog == SuccessLog::UnlessFailing && LinkFaultLog::isFailing(m_linkName))
+        return true;
     liblog::CLogger::Log(liblog::Info,
                          QStringLiteral("start connect server[%1] [%2:%3] success.")
                              .arg(serverName, platform::formatIPv4(address, platform::ZeroAddress::Empty))
@@ -125,31 +127,34 @@ bool NetWorkImp::exchange(Connection &connection, const char *request, int lengt
     if (connection.dead.load())
         return false;
     const int r = SendRecvPacket(connection.fd, request, length, reply, capacity, kLengthOffset);
-    const bool ok = r == 0
-        && (!keepalive || EchoesFirst24(request, std::size_t(length), reply, std::size_t(capacity)))
-        && (check != ReplyCheck::Echoed || length < 0
-            || EchoesHeader(request, std::size_t(length), reply, std::size_t(capacity)));
+    const bool echoed = r == 0
+        && (keepalive
+                ? EchoesFirst24(request, std::size_t(length), reply, std::size_t(capacity))
+                : length < 0 || EchoesHeader(request, std::size_t(length), reply, std::size_t(capacity)));
+    const bool ok = r == 0 && (echoed || (!keepalive && check == ReplyCheck::None));
     if (!ok) {
         std::lock_guard<std::mutex> fdLock(connection.fdLock);
         CloseSocket(&connection.fd);
         connection.dead.store(true);
     }
-    noteOutcome(r, ok);
+    noteOutcome(r, echoed, keepalive);
     return ok;
 }
 
-void NetWorkImp::noteOutcome(int result, bool ok)
+void NetWorkImp::noteOutcome(int result, bool echoed, bool keepalive)
 {
-    if (ok) {
-        LinkFaultLog::worked(m_linkName);
+    const LinkFaultLog::Exchange what =
+        keepalive ? LinkFaultLog::Exchange::Keepalive : LinkFaultLog::Exchange::Request;
+    if (echoed) {
+        LinkFaultLog::worked(m_linkName, what);
         return;
     }
     // An oversized reply is logged by its reader, once per kind of request:
     // the link itself still answers.
     if (m_closing.load() || result == kSendRecvReplyTooLong)
         return;
-    LinkFaultLog::failed(m_linkName,
-                         result != 0 ? LinkFaultLog::exchangeCause(result) : LinkFaultLog::wrongEchoCause());
+    LinkFaultLog::failed(
+        m_linkName, result != 0 ? LinkFaultLog::exchangeCause(result) : LinkFaultLog::wrongEchoCause(), what);
 }
 
 int NetWorkImp::Request(const char *request, int length, char *reply, int capacity, ReplyCheck check)

@@ -25,12 +25,16 @@ public:
     NetWorkImp();
     ~NetWorkImp() override;
 
+    // When Connect logs its success: always, or only while the link is in no
+    // failure episode (a link that keeps failing is connected anew quietly).
+    enum class SuccessLog { Always, UnlessFailing };
+
     // Opens up to connectionCount connections one after another (1 s each);
     // false when none opened. cancel, when given and set, stops further attempts.
     // portNet is in network byte order, address in inet_addr form.
-    bool Connect(const QString &serverName, quint32 address, quint16 portNet,
-                 quint32 keepaliveCommand, quint8 service, quint8 connectionCount,
-                 const std::atomic<bool> *cancel = nullptr);
+    bool Connect(const QString &serverName, quint32 address, quint16 portNet, quint32 keepaliveCommand,
+                 quint8 service, quint8 connectionCount, const std::atomic<bool> *cancel = nullptr,
+                 SuccessLog successLog = SuccessLog::UnlessFailing);
 
     // What a reply must do besides arriving whole.
     enum class ReplyCheck {
@@ -85,8 +89,9 @@ private:
     bool exchange(Connection &connection, const char *request, int length, char *reply,
                   int capacity, bool keepalive, ReplyCheck check);
     void wakeAll();
-    // Tells the fault log how an exchange went (result of SendRecvPacket).
-    void noteOutcome(int result, bool ok);
+    // Tells the fault log how an exchange went (result of SendRecvPacket);
+    // echoed: the reply answers the request.
+    void noteOutcome(int result, bool echoed, bool keepalive);
 
     quint32 m_address = 0;
     quint16 m_port = 0;

@@ -277,9 +277,9 @@ void NetWorkMgr::setReady()
         m_readyEvent->set();
 }
 
-bool NetWorkMgr::openConsole()
+bool NetWorkMgr::openConsole(int *error)
 {
-    int s = ConnectAddr(m_consoleAddress, m_consolePort);
+    int s = ConnectAddr(m_consoleAddress, m_consolePort, error);
     if (s == -1)
         return false;
     std::lock_guard<std::mutex> lock(m_consoleLock);
@@ -297,50 +297,58 @@ void NetWorkMgr::closeConsole()
     CloseSocket(&m_consoleSocket);
 }
 
-bool NetWorkMgr::noteConsoleExchange(int result, bool echoed)
+bool NetWorkMgr::noteConsoleExchange(int result, bool echoed, LinkFaultLog::Exchange what)
 {
     if (result == 0 && echoed) {
-        LinkFaultLog::worked(m_consoleLink);
+        LinkFaultLog::worked(m_consoleLink, what);
         return true;
     }
     // Uninit cuts an exchange short; an oversized reply is its reader's to log.
     if (!m_stopping.load() && result != kSendRecvReplyTooLong)
-        LinkFaultLog::failed(m_consoleLink,
-                             result != 0 ? LinkFaultLog::exchangeCause(result)
-                                         : LinkFaultLog::wrongEchoCause());
+        LinkFaultLog::failed(
+            m_consoleLink, result != 0 ? LinkFaultLog::exchangeCause(result) : LinkFaultLog::wrongEchoCause(),
+            what);
+    return false;
+}
+
+bool NetWorkMgr::ensureConsole()
+{
+    if (m_consoleSocket != -1)
+        return true;
+    int error = 0;
+    if (openConsole(&error))
+        return true;
+    if (!m_stopping.load())
+        LinkFaultLog::failed(m_consoleLink, LinkFaultLog::connectCause(error),
+                             LinkFaultLog::Exchange::Connect);
     return false;
 }
 
 void NetWorkMgr::consoleKeepalive()
 {
-    if (m_consoleSocket == -1 && !openConsole()) {
-        if (!m_stopping.load())
-            LinkFaultLog::failed(m_consoleLink, LinkFaultLog::connectCause());
+    if (!ensureConsole())
         return;
-    }
     WriteKeepalive(m_consoleRequest.data(), PacketHeader::kKeepaliveDb);
     const int r = SendRecvPacket(m_consoleSocket, m_consoleRequest.data(), int(PacketHeader::kSize),
                                  m_consoleReply.data(), kBufferSize, kLengthOffset);
     const bool echoed = r == 0
         && EchoesFirst24(m_consoleRequest.data(), PacketHeader::kSize, m_consoleReply.data(),
                          m_consoleReply.size());
-    if (!noteConsoleExchange(r, echoed))
+    if (!noteConsoleExchange(r, echoed, LinkFaultLog::Exchange::Keepalive))
         closeConsole();
 }
 
 bool NetWorkMgr::QueryServerList(char *reply)
 {
-    if (m_consoleSocket == -1 && !openConsole()) {
-        if (!m_stopping.load())
-            LinkFaultLog::failed(m_consoleLink, LinkFaultLog::connectCause());
+    if (!ensureConsole())
         return false;
-    }
     const QByteArray request = BuildSqlRequest(ServerListStatement());
     const int r = SendRecvPacket(m_consoleSocket, request.constData(), request.size(), reply,
                                  kBufferSize, kLengthOffset);
     // A failed read leaves the link to the next console keepalive.
     const bool read = noteConsoleExchange(
-        r, r == 0 && EchoesHeader(request.constData(), std::size_t(request.size()), reply, kBufferSize));
+        r, r == 0 && EchoesHeader(request.constData(), std::size_t(request.size()), reply, kBufferSize),
+        LinkFaultLog::Exchange::Request);
     if (read)
         ReplyStatusLog::note(m_consoleLink, int(ServiceId::VService), request.constData(),
                              std::size_t(request.size()), reply, kBufferSize);
@@ -495,8 +503,13 @@ std::shared_ptr<NetWorkImp> NetWorkMgr::ConnectService(const QString &server, qu
         const quint16 port = ServicePort(ReadConfigInt(info->portKey));
         const QString addressText = platform::formatIPv4(address.ip, platform::ZeroAddress::Empty);
         const QString target = QStringLiteral("[%1][%2:%3]").arg(server, addressText).arg(port);
+        // Its success answers a failed connect that was logged; a link that
+        // merely keeps failing its exchanges is connected anew quietly.
+        const NetWorkImp::SuccessLog successLog = m_failedTargets.count(target) != 0
+            ? NetWorkImp::SuccessLog::Always
+            : NetWorkImp::SuccessLog::UnlessFailing;
         if (link->Connect(server, address.ip, qToBigEndian(port), info->keepaliveCommand, service,
-                          m_connectionCount, &m_stopping)) {
+                          m_connectionCount, &m_stopping, successLog)) {
             m_failedTargets.erase(target);
             return link;
         }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "LinkFaultLog.h"
 #include "LockHolder.h"
 #include "ServerList.h"
 #include "ServiceTable.h"
@@ -99,11 +100,14 @@ private:
                         PortKind kind);
     std::shared_ptr<NetWorkImp> ConnectService(const QString &server, quint8 service, PortKind kind);
 
-    bool openConsole();
+    // error (when given) receives why the connect failed.
+    bool openConsole(int *error = nullptr);
+    // Reopens a closed console link; false (the failure logged) when it did not open.
+    bool ensureConsole();
     void closeConsole();
     void consoleKeepalive();
     // Tells the fault log how an exchange on the console link went; false when it failed.
-    bool noteConsoleExchange(int result, bool echoed);
+    bool noteConsoleExchange(int result, bool echoed, LinkFaultLog::Exchange what);
     void refreshServer(Links &links, ServiceMap &services, const QString &server, PortKind kind);
     void setReady();
     void setConsoleReady();

@@ -25,24 +25,51 @@ constexpr int kWaitAgain = -2;
 std::atomic<int> g_idleStepMs{1000};
 std::atomic<int> g_lastIdleRun{0};
 
-int connectTo(quint32 addr, quint16 portNet, qint64 timeoutMs)
+// 0 once the started connect completed within timeoutMs, else its errno:
+// ETIMEDOUT when nothing answered in time.
+int awaitConnect(int fd, qint64 timeoutMs)
 {
-    int fd = platform::tcpSocket();
-    if (fd < 0)
-        return -1;
-    bool ok = platform::setNonBlocking(fd, true);
-    if (ok)
-        ok = platform::startConnect(fd, addr, portNet) == 0;
-    if (ok) {
-        const int waitMs = static_cast<int>(std::min<qint64>(std::max<qint64>(timeoutMs, 0), 0x7FFFFFFF));
-        // Writable alone is not enough: a refused connect is writable too.
-        ok = platform::waitWritable(fd, waitMs) == platform::WaitResult::Ready
-            && platform::pendingError(fd) == 0;
+    const int waitMs = static_cast<int>(std::min<qint64>(std::max<qint64>(timeoutMs, 0), 0x7FFFFFFF));
+    int error = EIO;
+    switch (platform::waitWritable(fd, waitMs, &error)) {
+    case platform::WaitResult::TimedOut:
+        return ETIMEDOUT;
+    case platform::WaitResult::Failed:
+        return error;
+    case platform::WaitResult::Ready:
+        break;
     }
-    if (ok)
-        ok = platform::setNonBlocking(fd, false);
-    if (!ok) {
-        platform::closeSocket(fd);
+    // Writable alone is not enough: a refused connect is writable too.
+    return platform::pendingError(fd);
+}
+
+// 0 when the socket is (or now is) blocking as asked, else its errno.
+int makeBlocking(int fd, bool blocking)
+{
+    int error = EIO;
+    return platform::setNonBlocking(fd, !blocking, &error) ? 0 : error;
+}
+
+int connectTo(quint32 addr, quint16 portNet, qint64 timeoutMs, int *error)
+{
+    int failure = EIO;
+    int fd = platform::tcpSocket(&failure);
+    if (fd >= 0) {
+        failure = makeBlocking(fd, false);
+        if (failure == 0)
+            failure = platform::startConnect(fd, addr, portNet);
+        if (failure == 0)
+            failure = awaitConnect(fd, timeoutMs);
+        if (failure == 0)
+            failure = makeBlocking(fd, true);
+        if (failure != 0) {
+            platform::closeSocket(fd);
+            fd = -1;
+        }
+    }
+    if (fd < 0) {
+        if (error)
+            *error = failure;
         return -1;
     }
     platform::setLinger(fd, true, 0);
@@ -176,21 +203,25 @@ int receiveReply(int s, char *reply, int capacity, int lengthOffset, int idleSte
 
 } // namespace
 
-int ConnectHost(const QString &address, quint16 port, int timeoutSeconds)
+int ConnectHost(const QString &address, quint16 port, int timeoutSeconds, int *error)
 {
-    if (address.isNull() || port == 0)
+    const quint32 addr = address.isNull() ? platform::kAddressNone : platform::parseIPv4(address);
+    if (addr == platform::kAddressNone || port == 0) {
+        if (error)
+            *error = EINVAL;
         return -1;
-    const quint32 addr = platform::parseIPv4(address);
-    if (addr == platform::kAddressNone)
-        return -1;
-    return connectTo(addr, qToBigEndian(port), static_cast<qint64>(timeoutSeconds) * 1000);
+    }
+    return connectTo(addr, qToBigEndian(port), static_cast<qint64>(timeoutSeconds) * 1000, error);
 }
 
-int ConnectAddr(quint32 addr, quint16 portNetOrder)
+int ConnectAddr(quint32 addr, quint16 portNetOrder, int *error)
 {
-    if (addr == 0 || portNetOrder == 0 || addr == platform::kAddressNone)
+    if (addr == 0 || portNetOrder == 0 || addr == platform::kAddressNone) {
+        if (error)
+            *error = EINVAL;
         return -1;
-    return connectTo(addr, portNetOrder, 1000);
+    }
+    return connectTo(addr, portNetOrder, 1000, error);
 }
 
 int SendRecvPacketEx(int s, const char *req, int reqLen, char *reply, int replyCapacity,

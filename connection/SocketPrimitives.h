@@ -19,10 +19,13 @@ constexpr int kSendRecvTimeout = 1460;
 
 // Connects to dotted IPv4 text and a host-order port within timeoutSeconds.
 // The socket comes back blocking, with linger on and 0 s (close resets).
-int ConnectHost(const QString &address, quint16 port, int timeoutSeconds);
+// On failure *error (when given) says why: an errno such as ECONNREFUSED or
+// EHOSTUNREACH, ETIMEDOUT when no answer came in time, EINVAL for an address or
+// port that names nobody.
+int ConnectHost(const QString &address, quint16 port, int timeoutSeconds, int *error = nullptr);
 
 // Same for an address value and a port already in network order, waiting 1 s.
-int ConnectAddr(quint32 addr, quint16 portNetOrder);
+int ConnectAddr(quint32 addr, quint16 portNetOrder, int *error = nullptr);
 
 // Sends the request, then reads one reply whose u32 total length sits at
 // lengthOffset, giving up after 10 consecutive idle steps, and in any case

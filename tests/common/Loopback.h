@@ -17,11 +17,12 @@
 //   tst_testpeer               1-2 a cafe of two, 11-19 and 21-25 one per test
 //   tst_peermessages           1
 //   tst_networkimp             1-80 one per test row
-//   tst_networkmgr             1-94 one console per test (row), its other servers
+//   tst_networkmgr             1-97 one console per test (row), its other servers
 //                              next to it; 41 where nothing listens
 //   tst_networkaccessmanager   1-41 one console per test row, 99 where nothing listens
 //   tst_linkdefaults           1
-//   tst_lnetwork               1, 2, ... one console per test row; 201-203 listed, never dialled
+//   tst_lnetwork               1, 2, ... one console per test row; 201-203 listed, never dialled;
+//                              204 listed, never answers a connect
 //   tst_lthobj                 1
 //   tst_sqlstatements          1
 //   tst_queries                1 console, 2 second server, 9 where nothing listens

@@ -4,6 +4,7 @@
 #include "common/ThreadNames.h"
 #include "common/Waits.h"
 
+#include "LNetWork.h"
 #include "LinkFaultLog.h"
 #include "NetWork.h"
 #include "NetWorkImp.h"
@@ -11,6 +12,7 @@
 #include "SocketPrimitives.h"
 #include "SqlPacket.h"
 
+#include <QDeadlineTimer>
 #include <QtTest>
 
 using namespace linktest;
@@ -27,6 +29,13 @@ Q_DECLARE_METATYPE(testpeer::Service)
 Q_DECLARE_METATYPE(testpeer::PortKind)
 
 namespace {
+
+constexpr quint32 kExtKeepalive = 1; // the game manager's externtport keepalive
+
+const QString kTServerSql = QStringLiteral(
+    "create table tServer (SERVER text, loadbalance integer, cpu text, mainboard text, netcard text, "
+    "netspeed integer, memory integer, osver text, osbit integer, softversion text, laststarttime integer);"
+    "insert into tServer values ('CON', 1, 'cpu', 'board', 'nic', 1000, 16384, 'os', 64, '1.0', 0);");
 
 const QString kListSql = QStringLiteral("select [server],[ip],[mac],[mask],[enabled] from [tIpMgr]");
 
@@ -56,6 +65,20 @@ quint64 consoleConnection(const testpeer::TestPeer &peer)
 testpeer::RequestMatch consoleKeepalive(quint64 connection)
 {
     return [connection](const Request &r) { return r.connectionId == connection && r.command == 0x101; };
+}
+
+// Sends requests to CON's game manager until one reaches the peer and fails
+// (between two links there may be none to take it); false when none did in time.
+bool failsOnThePeer(const testpeer::TestPeer &peer, const testpeer::RequestMatch &isRequest)
+{
+    const QDeadlineTimer deadline(kLoadedWaitMs);
+    do {
+        const int sent = peer.requests(isRequest).size();
+        if (ext(QStringLiteral("CON"), 4) == -2 && peer.requests(isRequest).size() > sent)
+            return true;
+        QTest::qWait(20);
+    } while (!deadline.hasExpired());
+    return false;
 }
 
 int count(const QString &text, const QString &line)
@@ -440,11 +463,13 @@ private slots:
     }
 
     // A link that keeps failing is logged once per episode, with its server,
-    // port and cause; after it has answered again the next failure is logged anew.
+    // port and cause, across the reconnects of its link, which add no line of
+    // their own; after a request has worked again the next failure is logged anew.
     void linkFaultsLoggedOncePerEpisode_data()
     {
         QTest::addColumn<int>("host");
         QTest::addColumn<Faults>("faults");
+        QTest::addColumn<bool>("requestsOnly"); // keepalives are answered as they should be
         QTest::addColumn<QString>("cause");
         Faults silent;
         silent.silent = true;
@@ -452,39 +477,118 @@ private slots:
         closes.closeAfterRequest = true;
         Faults wrongEcho;
         wrongEcho.wrongEcho = true;
-        QTest::newRow("silent") << 92 << silent << "time-out";
-        QTest::newRow("closed") << 93 << closes << "closed by peer";
-        QTest::newRow("wrong echo") << 94 << wrongEcho << "wrong echo";
+        QTest::newRow("silent") << 92 << silent << false << "time-out";
+        QTest::newRow("closed") << 93 << closes << false << "closed by peer";
+        QTest::newRow("wrong echo") << 94 << wrongEcho << false << "wrong echo";
+        QTest::newRow("wrong echo to requests, keepalives answered")
+            << 95 << wrongEcho << true << "wrong echo";
     }
     void linkFaultsLoggedOncePerEpisode()
     {
         QFETCH(int, host);
         QFETCH(Faults, faults);
+        QFETCH(bool, requestsOnly);
         QFETCH(QString, cause);
         QVERIFY(m_cafe.setUp(host, {row("CON", host)}));
         QVERIFY(m_cafe.startManager());
         QCOMPARE(ext(QStringLiteral("CON"), 4), 0);
-        const QString failure = QStringLiteral("server[CON] [%1:7000] failed: ").arg(loopback::address(host));
+        const QString target = QStringLiteral("%1:7000").arg(loopback::address(host));
+        const QString failure = QStringLiteral("server[CON] [%1] failed: ").arg(target);
+        const QString success = QStringLiteral("start connect server[CON] [%1] success.").arg(target);
         const auto onGameMgr = onPort(Service::GameManager, Kind::Extern);
-        faults.when = onGameMgr;
+        const auto isKeepalive = [onGameMgr](const Request &r) {
+            return onGameMgr(r) && r.command == kExtKeepalive;
+        };
+        const auto isRequest = [onGameMgr](const Request &r) { return onGameMgr(r) && r.command == 0x500; };
+        if (requestsOnly)
+            faults.when = isRequest;
+        else
+            faults.when = onGameMgr;
 
         for (int episode = 1; episode <= 2; ++episode) {
-            // Short steps only while the port fails (a silent exchange gives up
+            // Short steps only while the port is silent (an exchange gives up
             // after 200 ms): a good reply on a loaded machine may take longer.
-            SetSocketIdleStepForTest(20);
+            if (faults.silent)
+                SetSocketIdleStepForTest(20);
             console().setFaults(faults);
-            QTRY_COMPARE_WITH_TIMEOUT(count(m_cafe.settings().logText(), failure), episode, kLoadedWaitMs);
+            // Each round a request fails and closes its connection; the manager
+            // connects the link anew and its keepalives go out (and are judged)
+            // before the next round.
+            for (int round = 0; round < 3; ++round) {
+                QVERIFY(failsOnThePeer(console(), isRequest));
+                const int keepalives = console().requests(isKeepalive).size();
+                QTRY_VERIFY_WITH_TIMEOUT(console().requests(isKeepalive).size() >= keepalives + 2,
+                                         kLoadedWaitMs);
+            }
             const QString log = m_cafe.settings().logText();
+            QCOMPARE(count(log, failure), episode);
             const int at = log.lastIndexOf(failure);
             QVERIFY2(log.mid(at + failure.size()).startsWith(cause), qPrintable(log.mid(at)));
-            // keepalives of links made anew keep failing: nothing more is logged
-            console().clearRequests();
-            QVERIFY(console().waitForRequests(6, onGameMgr));
-            QCOMPARE(count(m_cafe.settings().logText(), failure), episode);
+            QCOMPARE(count(log, success), 1); // the first connect's
             SetSocketIdleStepForTest(1000);
             console().clearFaults();
             QTRY_COMPARE_WITH_TIMEOUT(ext(QStringLiteral("CON"), 4), 0, kLoadedWaitMs);
         }
+    }
+
+    // The console link's list read gets a wrong echo while its keepalives pass:
+    // one line, however many ticks read again; once a read has worked, the
+    // next failure is logged anew.
+    void consoleListFaultLoggedOncePerEpisode()
+    {
+        NetWorkMgr::SetTimingForTest(50, 1); // every tick after a failed read reads again
+        QVERIFY(m_cafe.setUp(96, {row("CON", 96)}));
+        QVERIFY(m_cafe.startManager());
+        const QString link = QStringLiteral("console [%1:8001]").arg(loopback::address(96));
+        const QString failure = link + QStringLiteral(" failed: wrong echo");
+        Faults wrongEcho;
+        wrongEcho.wrongEcho = true;
+        wrongEcho.when = isListRead();
+        for (int episode = 1; episode <= 2; ++episode) {
+            console().setFaults(wrongEcho);
+            // A tick reads, then sends its keepalive; the next tick's read comes
+            // after both were judged.
+            const int reads = console().requests(isListRead()).size();
+            QVERIFY(console().waitForRequests(reads + 5, isListRead()));
+            QCOMPARE(count(m_cafe.settings().logText(), failure), episode);
+            console().clearFaults();
+            QTRY_VERIFY_WITH_TIMEOUT(!LinkFaultLog::isFailing(link), kLoadedWaitMs);
+        }
+    }
+
+    // The socket table's entry and the pooled link of one server and port are
+    // one link in the log: a reply on the table's socket that does not echo its
+    // request does not end the pooled link's episode.
+    void socketTableSharesThePooledLinksEpisode()
+    {
+        QVERIFY(m_cafe.setUp(97, {row("CON", 97)}));
+        QVERIFY(console().exec(Service::Management, kTServerSql));
+        QVERIFY(m_cafe.startManager());
+        LNetWork table;
+        QVERIFY(table.reload());
+        const QByteArray select = BuildSqlRequest(QStringLiteral("select 1"));
+        std::vector<char> reply(LNetWork::kReplyCapacity);
+        QCOMPARE(table.sendDb(QStringLiteral("CON"), 4, select.constData(), select.size(), reply.data()), 0);
+        const auto onGameMgrDb = onPort(Service::GameManager, Kind::Db);
+        const auto isKeepalive = [onGameMgrDb](const Request &r) {
+            return onGameMgrDb(r) && r.command == 0x101;
+        };
+        Faults wrongEcho;
+        wrongEcho.wrongEcho = true;
+        wrongEcho.when = onGameMgrDb;
+        console().setFaults(wrongEcho);
+        for (int round = 0; round < 3; ++round) {
+            // The table hands the reply on: its caller judges it.
+            QCOMPARE(table.sendDb(QStringLiteral("CON"), 4, select.constData(), select.size(), reply.data()),
+                     0);
+            // The pooled link's keepalive fails, and the link is made anew.
+            const int keepalives = console().requests(isKeepalive).size();
+            QTRY_VERIFY_WITH_TIMEOUT(console().requests(isKeepalive).size() >= keepalives + 2, kLoadedWaitMs);
+        }
+        const QString log = m_cafe.settings().logText();
+        const QString target = QStringLiteral("[CON] [%1:7001]").arg(loopback::address(97));
+        QCOMPARE(count(log, QStringLiteral("server%1 failed: ").arg(target)), 1);
+        QCOMPARE(count(log, QStringLiteral("start connect server%1 success.").arg(target)), 1);
     }
 
     void connectionCount_data()

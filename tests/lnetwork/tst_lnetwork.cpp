@@ -4,6 +4,7 @@
 #include "common/Loopback.h"
 #include "common/TempSettings.h"
 #include "common/ThreadNames.h"
+#include "common/UnansweredHost.h"
 #include "common/Waits.h"
 
 #include "CLogger.h"
@@ -140,6 +141,19 @@ private:
     }
 
     std::uint16_t port(Service service, PeerPort kind) const { return m_peer->port(service, kind); }
+
+    // The causes of the logged lines that begin with failure, in order.
+    QStringList loggedCauses(const QString &failure) const
+    {
+        QStringList found;
+        const QStringList lines = m_settings->logText().split(QStringLiteral("\r\n"));
+        for (const QString &line : lines) {
+            const int at = line.indexOf(failure);
+            if (at >= 0)
+                found.append(line.mid(at + failure.size()).section(QLatin1Char('.'), 0, 0));
+        }
+        return found;
+    }
 
     void addPingHandler()
     {
@@ -455,16 +469,7 @@ private slots:
         const QString failure = QStringLiteral("server[%1] [%2:%3] failed: ")
                                     .arg(m_name, m_address)
                                     .arg(port(Service::Management, PeerPort::Db));
-        const auto causes = [&] {
-            QStringList found;
-            const QStringList lines = m_settings->logText().split(QStringLiteral("\r\n"));
-            for (const QString &line : lines) {
-                const int at = line.indexOf(failure);
-                if (at >= 0)
-                    found.append(line.mid(at + failure.size()).section(QLatin1Char('.'), 0, 0));
-            }
-            return found;
-        };
+        const auto causes = [&] { return loggedCauses(failure); };
         const QStringList dropped = {QStringLiteral("closed by peer"),
                                      QStringLiteral("connection reset by peer"),
                                      QStringLiteral("closed by peer (broken pipe)")};
@@ -489,6 +494,57 @@ private slots:
         logged = causes();
         QCOMPARE(logged.size(), 2);
         QCOMPARE(logged.last(), QStringLiteral("closed by peer"));
+
+        // A reply that does not echo its request reaches the caller, but shows
+        // no working link: one line for the run, until a reply echoes again.
+        QCOMPARE(retryUntil(5, [&] { return selectValue(table, kVService, m_name, 5); }), qint64(5));
+        const QString wrongEcho = QStringLiteral("wrong echo, the reply answers another request");
+        faults = testpeer::Faults();
+        faults.wrongEcho = true;
+        for (int episode = 3; episode <= 4; ++episode) {
+            m_peer->setFaults(faults);
+            for (int value = 6; value < 9; ++value)
+                QCOMPARE(selectValue(table, kVService, m_name, value), qint64(value));
+            logged = causes();
+            QCOMPARE(logged.size(), episode);
+            QCOMPARE(logged.last(), wrongEcho);
+            m_peer->clearFaults();
+            QCOMPARE(selectValue(table, kVService, m_name, 9), qint64(9));
+        }
+    }
+
+    // A connect that fails names what happened: a port that refuses, a
+    // server that does not answer within the connect's time-out.
+    void connectFailureNamesItsCause_data()
+    {
+        QTest::addColumn<bool>("answers");
+        QTest::addColumn<QString>("cause");
+        QTest::newRow("refused") << true << "connect refused";
+        QTest::newRow("no answer") << false << "connect timed out, no answer within its time-out";
+    }
+
+    void connectFailureNamesItsCause()
+    {
+        QFETCH(bool, answers);
+        QFETCH(QString, cause);
+        liblog::setProcessLogger(
+            std::make_shared<liblog::CLogger>(QStringLiteral("vconsole"), 7, false, liblog::EchoFunction()));
+        // QUIET's port never answers a connect.
+        const QString quiet = loopback::address(204);
+        UnansweredHost deaf(quiet, {std::uint16_t(port(Service::GameManager, PeerPort::Db))});
+        QVERIFY(deaf.ok());
+        seedConsole({m_name, QStringLiteral("QUIET")},
+                    {IpMgrRow{m_name, m_address, QStringLiteral("mac")},
+                     IpMgrRow{QStringLiteral("QUIET"), quiet, QStringLiteral("mac")}});
+        LNetWork table;
+        QVERIFY(table.reload());
+        QVERIFY(m_peer->stopListening(Service::GameManager, PeerPort::Db));
+        const QString server = answers ? m_name : QStringLiteral("QUIET");
+        QCOMPARE(selectValue(table, kVGameMgr, server, 1), qint64(-1));
+        const QString failure = QStringLiteral("server[%1] [%2:%3] failed: ")
+                                    .arg(server, answers ? m_address : quiet)
+                                    .arg(port(Service::GameManager, PeerPort::Db));
+        COMPARE_LISTS(loggedCauses(failure), QStringList{cause});
     }
 
     // Both attempts fail: the entry is lost and fails at once without traffic

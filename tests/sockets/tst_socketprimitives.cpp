@@ -290,16 +290,17 @@ void TestSocketPrimitives::connectHost_data()
     QTest::addColumn<QString>("address");
     QTest::addColumn<QString>("target"); // listening, refused, zero port
     QTest::addColumn<bool>("connects");
+    QTest::addColumn<int>("error"); // what a failed connect says
 
     const QString ip = loopback::address(5);
-    QTest::newRow("listening") << ip << "listening" << true;
-    QTest::newRow("refused") << ip << "refused" << false;
-    QTest::newRow("port 0") << ip << "zero port" << false;
-    QTest::newRow("broadcast") << QStringLiteral("255.255.255.255") << "listening" << false;
-    QTest::newRow("any address") << QStringLiteral("0.0.0.0") << "listening" << false;
-    QTest::newRow("no address") << QStringLiteral("not an address") << "listening" << false;
-    QTest::newRow("empty") << QString(QLatin1String("")) << "listening" << false;
-    QTest::newRow("null") << QString() << "listening" << false;
+    QTest::newRow("listening") << ip << "listening" << true << 0;
+    QTest::newRow("refused") << ip << "refused" << false << ECONNREFUSED;
+    QTest::newRow("port 0") << ip << "zero port" << false << EINVAL;
+    QTest::newRow("broadcast") << QStringLiteral("255.255.255.255") << "listening" << false << EINVAL;
+    QTest::newRow("any address") << QStringLiteral("0.0.0.0") << "listening" << false << EADDRNOTAVAIL;
+    QTest::newRow("no address") << QStringLiteral("not an address") << "listening" << false << EINVAL;
+    QTest::newRow("empty") << QString(QLatin1String("")) << "listening" << false << EINVAL;
+    QTest::newRow("null") << QString() << "listening" << false << EINVAL;
 }
 
 void TestSocketPrimitives::connectHost()
@@ -307,6 +308,7 @@ void TestSocketPrimitives::connectHost()
     QFETCH(QString, address);
     QFETCH(QString, target);
     QFETCH(bool, connects);
+    QFETCH(int, error);
 
     quint16 listenPort = 0;
     const int listener = listenOn(loopback::latin1(5).constData(), 8, &listenPort);
@@ -323,7 +325,8 @@ void TestSocketPrimitives::connectHost()
     closedPort = ntohs(sa.sin_port);
 
     const quint16 port = target == "listening" ? listenPort : target == "refused" ? closedPort : 0;
-    int s = ConnectHost(address, port, 2);
+    int failure = 0;
+    int s = ConnectHost(address, port, 2, &failure);
     const bool connected = s >= 0;
     if (connected) {
         linger l{};
@@ -338,6 +341,8 @@ void TestSocketPrimitives::connectHost()
     ::close(bound);
     ::close(listener);
     QCOMPARE(connected, connects);
+    if (!connected)
+        QCOMPARE(failure, error);
 }
 
 void TestSocketPrimitives::connectAddr_data()
@@ -345,12 +350,13 @@ void TestSocketPrimitives::connectAddr_data()
     QTest::addColumn<quint32>("addr");
     QTest::addColumn<bool>("zeroPort");
     QTest::addColumn<bool>("connects");
+    QTest::addColumn<int>("error");
 
-    QTest::newRow("listening") << loopback::value(6) << false << true;
-    QTest::newRow("address 0") << quint32(0) << false << false;
-    QTest::newRow("port 0") << loopback::value(6) << true << false;
-    QTest::newRow("all bits set") << quint32(0xFFFFFFFF) << false << false;
-    QTest::newRow("nobody there") << loopback::value(9) << false << false;
+    QTest::newRow("listening") << loopback::value(6) << false << true << 0;
+    QTest::newRow("address 0") << quint32(0) << false << false << EINVAL;
+    QTest::newRow("port 0") << loopback::value(6) << true << false << EINVAL;
+    QTest::newRow("all bits set") << quint32(0xFFFFFFFF) << false << false << EINVAL;
+    QTest::newRow("nobody there") << loopback::value(9) << false << false << ECONNREFUSED;
 }
 
 void TestSocketPrimitives::connectAddr()
@@ -358,15 +364,19 @@ void TestSocketPrimitives::connectAddr()
     QFETCH(quint32, addr);
     QFETCH(bool, zeroPort);
     QFETCH(bool, connects);
+    QFETCH(int, error);
 
     quint16 port = 0;
     const int listener = listenOn(loopback::latin1(6).constData(), 8, &port);
     QVERIFY(listener >= 0);
-    int s = ConnectAddr(addr, zeroPort ? 0 : htons(port));
+    int failure = 0;
+    int s = ConnectAddr(addr, zeroPort ? 0 : htons(port), &failure);
     const bool connected = s >= 0;
     CloseSocket(&s);
     ::close(listener);
     QCOMPARE(connected, connects);
+    if (!connected)
+        QCOMPARE(failure, error);
 }
 
 void TestSocketPrimitives::connectTimesOutOnFullBacklog()
@@ -393,7 +403,8 @@ void TestSocketPrimitives::connectTimesOutOnFullBacklog()
         fillers << fd;
     }
 
-    int s = ConnectHost(QString::fromLatin1(ip), port, 1);
+    int failure = 0;
+    int s = ConnectHost(QString::fromLatin1(ip), port, 1, &failure);
     const bool connected = s >= 0;
     CloseSocket(&s);
     for (int fd : fillers)
@@ -401,6 +412,7 @@ void TestSocketPrimitives::connectTimesOutOnFullBacklog()
     ::close(listener);
     QVERIFY(queued);
     QVERIFY(!connected);
+    QCOMPARE(failure, ETIMEDOUT);
 }
 
 void TestSocketPrimitives::closeSocket()
