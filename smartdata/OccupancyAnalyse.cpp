@@ -10,7 +10,6 @@
 #include "dataaccess/ClientDataThObj.h"
 #include "widgets/MyChart.h"
 
-#include <QFutureWatcher>
 #include <QLabel>
 #include <QResizeEvent>
 #include <QtCharts/QCategoryAxis>
@@ -19,9 +18,6 @@
 #include <QtCharts/QScatterSeries>
 #include <QtCharts/QSplineSeries>
 #include <QtCharts/QValueAxis>
-#include <QtConcurrent/QtConcurrentRun>
-
-#include <memory>
 
 QT_CHARTS_USE_NAMESPACE
 
@@ -133,20 +129,18 @@ void OccupancyAnalyse::parseHistory(QNetworkReply::NetworkError error, const QBy
     m_lastBodyStart = start;
     const std::function<void()> hook = readHook();
     const quint64 generation = ++m_historyGeneration;
-    const auto done = std::make_shared<ReadResult<onlinehistory::History>>();
-    auto *watcher = new QFutureWatcher<void>(this);
-    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, generation, done] {
-        watcher->deleteLater();
-        --m_historyReadsRunning;
-        historyRead(generation, done->take());
-    });
     ++m_historyReadsRunning;
-    m_historyRead = QtConcurrent::run([body, start, hook, done] {
-        if (hook)
-            hook();
-        done->put(onlinehistory::parse(body, start, historychart::kAxisDays));
-    });
-    watcher->setFuture(m_historyRead);
+    m_historyRead = startRead(
+        this,
+        [body, start, hook] {
+            if (hook)
+                hook();
+            return onlinehistory::parse(body, start, historychart::kAxisDays);
+        },
+        [this, generation](const onlinehistory::History &history) {
+            --m_historyReadsRunning;
+            historyRead(generation, history);
+        });
 }
 
 void OccupancyAnalyse::historyRead(quint64 generation, const onlinehistory::History &history)
