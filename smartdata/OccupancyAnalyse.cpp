@@ -148,6 +148,8 @@ void OccupancyAnalyse::historyRead(quint64 generation, const onlinehistory::Hist
     if (generation != m_historyGeneration)
         return; // a newer reply's read replaces this one
     ++m_historyReplies;
+    if (!history.problem.isEmpty())
+        return; // says nothing of the days: the chart keeps them, as after a failed request
     if (m_lastBodyStart == m_axisStart && history.maximum == m_maximum && history.points == m_points)
         return; // what is drawn already
     m_points = history.points;

@@ -219,24 +219,72 @@ private slots:
         QCOMPARE(xs(series<QSplineSeries>(w, "historyLine")), QVector<qreal>{29});
     }
 
-    void emptyAndBadReplies_data()
+    // A reply that cannot be read tells nothing of the days: the chart keeps
+    // the last history, as after a failed request.
+    void unreadableReplyKeepsTheChart_data()
     {
         QTest::addColumn<QByteArray>("body");
+        const QByteArray good = history({"2021-11-03", "2021-11-04"}, {5, 6});
+        QTest::newRow("cut JSON") << good.left(good.size() - 3);
+        QTest::newRow("NUL inside") << good.left(20) + QByteArray(2, '\0') + good.mid(20);
+        QTest::newRow("no date member") << QByteArray("{\"num\":\"[5,6]\"}");
         QTest::newRow("empty object") << QByteArray("{}");
         QTest::newRow("not JSON") << QByteArray("<html>");
+        QTest::newRow("100 000 nested arrays") << QByteArray(100000, '[') + QByteArray(100000, ']');
     }
 
-    void emptyAndBadReplies()
+    void unreadableReplyKeepsTheChart()
     {
         QFETCH(QByteArray, body);
         testpeer::WebAnswer answer;
-        answer.body = body;
+        answer.body = history({"2021-11-20", "2021-11-21"}, {30, 40});
         m_fake->setAnswer("/netbar", answer);
         OccupancyAnalyse w;
         emit ClientDataThObj::instance()->client_online_num_flush(1);
+        QTRY_COMPARE_WITH_TIMEOUT(w.historyReplies(), 1, kLoadedWaitMs);
+        QCOMPARE(w.points().size(), 2);
+        const int axisMaximum = w.axisMaximum();
+
+        answer.body = body;
+        m_fake->setAnswer("/netbar", answer);
+        QTRY_VERIFY_WITH_TIMEOUT(!w.historyPost()->isBusy() && !w.isReadingHistory(), kLoadedWaitMs);
+        emit ClientDataThObj::instance()->client_online_num_flush(2);
+        QTRY_COMPARE_WITH_TIMEOUT(w.historyReplies(), 2, kLoadedWaitMs);
+        QCOMPARE(m_fake->requestCount(), 2);
+        QCOMPARE(w.points().size(), 2);
+        QCOMPARE(w.maximum(), 40);
+        QCOMPARE(w.chart()->title(), QString("历史在线统计(2日)"));
+        QCOMPARE(xs(series<QSplineSeries>(w, "historyLine")), (QVector<qreal>{19, 20}));
+        QCOMPARE(w.axisMaximum(), axisMaximum);
+        QCOMPARE(w.historyDraws(), 1);
+    }
+
+    // A reply read well that holds no day of the chart's window empties it.
+    void replyWithoutDaysEmptiesTheChart_data()
+    {
+        QTest::addColumn<QByteArray>("body");
+        QTest::newRow("no days") << QByteArray("{\"date\":\"[]\",\"num\":\"[]\"}");
+        QTest::newRow("days before the window") << history({"2021-10-01", "2021-10-02"}, {7, 8});
+    }
+
+    void replyWithoutDaysEmptiesTheChart()
+    {
+        QFETCH(QByteArray, body);
+        testpeer::WebAnswer answer;
+        answer.body = history({"2021-11-20", "2021-11-21"}, {30, 40});
+        m_fake->setAnswer("/netbar", answer);
+        OccupancyAnalyse w;
+        emit ClientDataThObj::instance()->client_online_num_flush(1);
+        QTRY_COMPARE_WITH_TIMEOUT(w.points().size(), 2, kLoadedWaitMs);
+
+        answer.body = body;
+        m_fake->setAnswer("/netbar", answer);
+        QTRY_VERIFY_WITH_TIMEOUT(!w.historyPost()->isBusy() && !w.isReadingHistory(), kLoadedWaitMs);
+        emit ClientDataThObj::instance()->client_online_num_flush(2);
         QTRY_COMPARE_WITH_TIMEOUT(w.maximum(), 0, kLoadedWaitMs);
         QCOMPARE(w.points().size(), 0);
         QCOMPARE(w.chart()->title(), QString("历史在线统计(0日)"));
+        QVERIFY(series<QSplineSeries>(w, "historyLine")->pointsVector().isEmpty());
         QCOMPARE(w.axisMaximum(), 1);
     }
 
