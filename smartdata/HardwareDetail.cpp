@@ -7,6 +7,7 @@
 #include "VideoCardAnalyse.h"
 #include "WebFormPost.h"
 #include "WebHost.h"
+#include "WebReplyLog.h"
 
 #include "widgets/VnMessageBox.h"
 
@@ -126,6 +127,7 @@ void HardwareDetail::dispatchRankReply(QNetworkReply::NetworkError error, const 
     const QString cpuText = m_cpu->cpuText();
     const QString gpuText = m_videoCard->gpuText();
     const std::function<void()> hook = readHook();
+    const QUrl url = m_post->url();
     ++m_readsRunning;
     startRead(
         this,
@@ -134,8 +136,9 @@ void HardwareDetail::dispatchRankReply(QNetworkReply::NetworkError error, const 
                 hook();
             return rankquery::readReply(body, cpuText, gpuText);
         },
-        [this, generation](const rankquery::Rankings &rankings) {
+        [this, generation, url](const rankquery::Rankings &rankings) {
             --m_readsRunning;
+            WebReplyLog::replyRead(url, rankings.problem); // a stale reply was still the service's
             showRankings(generation, rankings);
         });
 }

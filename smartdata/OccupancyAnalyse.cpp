@@ -6,6 +6,7 @@
 #include "ReadResult.h"
 #include "WebFormPost.h"
 #include "WebHost.h"
+#include "WebReplyLog.h"
 
 #include "dataaccess/ClientDataThObj.h"
 #include "widgets/MyChart.h"
@@ -123,6 +124,7 @@ void OccupancyAnalyse::parseHistory(QNetworkReply::NetworkError error, const QBy
     const QDate start = historychart::axisStart(today());
     if (body == m_lastBody && start == m_lastBodyStart) {
         ++m_historyReplies; // the same reply for the same days: nothing to read or draw
+        WebReplyLog::replyRead(m_historyPost->url(), m_lastProblem);
         return;
     }
     m_lastBody = body;
@@ -137,8 +139,9 @@ void OccupancyAnalyse::parseHistory(QNetworkReply::NetworkError error, const QBy
                 hook();
             return onlinehistory::parse(body, start, historychart::kAxisDays);
         },
-        [this, generation](const onlinehistory::History &history) {
+        [this, generation, url = m_historyPost->url()](const onlinehistory::History &history) {
             --m_historyReadsRunning;
+            WebReplyLog::replyRead(url, history.problem);
             historyRead(generation, history);
         });
 }
@@ -148,6 +151,7 @@ void OccupancyAnalyse::historyRead(quint64 generation, const onlinehistory::Hist
     if (generation != m_historyGeneration)
         return; // a newer reply's read replaces this one
     ++m_historyReplies;
+    m_lastProblem = history.problem;
     if (!history.problem.isEmpty())
         return; // says nothing of the days: the chart keeps them, as after a failed request
     if (m_lastBodyStart == m_axisStart && history.maximum == m_maximum && history.points == m_points)

@@ -122,6 +122,7 @@ private:
     int m_historyReadsRunning = 0;
     QByteArray m_lastBody; // of the last reply read, with the window it was read for
     QDate m_lastBodyStart;
+    QString m_lastProblem; // why it could not be read; empty when it was
     int m_historyReplies = 0;
     int m_historyDraws = 0;
 };
