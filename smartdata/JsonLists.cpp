@@ -204,12 +204,12 @@ bool read(const QByteArray &body, Reading &reading, int runBytes, QString *error
 {
     const QByteArray text = webjson::text(body);
     QJsonParseError parseError{};
-    bool read = readText(text, reading, runBytes, &parseError);
-    if (!read && parseError.error == QJsonParseError::IllegalUTF8String)
-        read = readText(QString::fromUtf8(text).toUtf8(), reading, runBytes, &parseError);
-    if (!read && error)
+    bool done = readText(text, reading, runBytes, &parseError);
+    if (!done && parseError.error == QJsonParseError::IllegalUTF8String)
+        done = readText(QString::fromUtf8(text).toUtf8(), reading, runBytes, &parseError);
+    if (!done && error)
         *error = parseError.errorString();
-    return read;
+    return done;
 }
 
 } // namespace jsonlists
