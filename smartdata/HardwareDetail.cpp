@@ -7,13 +7,12 @@
 #include "VideoCardAnalyse.h"
 #include "WebFormPost.h"
 #include "WebHost.h"
+#include "WebReplyLog.h"
 
 #include "widgets/VnMessageBox.h"
 
 #include <QDebug>
 #include <QEvent>
-#include <QFutureWatcher>
-#include <QtConcurrent/QtConcurrentRun>
 
 #include <memory>
 
@@ -123,25 +122,25 @@ void HardwareDetail::dispatchRankReply(QNetworkReply::NetworkError error, const 
 {
     if (error != QNetworkReply::NoError)
         return;
-    // Each read has a watcher of its own, so that a stale one still ends (and
-    // is dropped) while a newer one runs beside it.
+    // A stale read still ends (and is dropped) while a newer one runs beside it.
     const quint64 generation = ++m_generation;
     const QString cpuText = m_cpu->cpuText();
     const QString gpuText = m_videoCard->gpuText();
     const std::function<void()> hook = readHook();
-    const auto done = std::make_shared<ReadResult<rankquery::Rankings>>();
-    auto *watcher = new QFutureWatcher<void>(this);
-    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, generation, done] {
-        watcher->deleteLater();
-        --m_readsRunning;
-        showRankings(generation, done->take());
-    });
+    const QUrl url = m_post->url();
     ++m_readsRunning;
-    watcher->setFuture(QtConcurrent::run([body, cpuText, gpuText, hook, done] {
-        if (hook)
-            hook();
-        done->put(rankquery::readReply(body, cpuText, gpuText));
-    }));
+    startRead(
+        this,
+        [body, cpuText, gpuText, hook] {
+            if (hook)
+                hook();
+            return rankquery::readReply(body, cpuText, gpuText);
+        },
+        [this, generation, url](const rankquery::Rankings &rankings) {
+            --m_readsRunning;
+            WebReplyLog::replyRead(url, rankings.problem); // a stale reply was still the service's
+            showRankings(generation, rankings);
+        });
 }
 
 void HardwareDetail::showRankings(quint64 generation, const rankquery::Rankings &rankings)

@@ -200,15 +200,16 @@ int listOf(const QJsonValue &frameValue)
     return marker.size() == 1 && marker.at(0).isDouble() ? marker.at(0).toInt() : -1;
 }
 
-bool read(const QByteArray &body, Reading &reading, int runBytes)
+bool read(const QByteArray &body, Reading &reading, int runBytes, QString *error)
 {
     const QByteArray text = webjson::text(body);
-    QJsonParseError error{};
-    if (readText(text, reading, runBytes, &error))
-        return true;
-    if (error.error != QJsonParseError::IllegalUTF8String)
-        return false;
-    return readText(QString::fromUtf8(text).toUtf8(), reading, runBytes, &error);
+    QJsonParseError parseError{};
+    bool done = readText(text, reading, runBytes, &parseError);
+    if (!done && parseError.error == QJsonParseError::IllegalUTF8String)
+        done = readText(QString::fromUtf8(text).toUtf8(), reading, runBytes, &parseError);
+    if (!done && error)
+        *error = parseError.errorString();
+    return done;
 }
 
 } // namespace jsonlists

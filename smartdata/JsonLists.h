@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QJsonDocument>
 #include <QJsonValue>
+#include <QString>
 
 // Reads a JSON reply whose top-level object holds long lists (arrays of many
 // entries) without ever building those lists whole: a document tree costs a
@@ -36,7 +37,8 @@ public:
 int listOf(const QJsonValue &frameValue);
 
 // Reads the body (up to its first NUL); false when it is no JSON document,
-// and then nothing the reading was given counts.
-bool read(const QByteArray &body, Reading &reading, int runBytes = kRunBytes);
+// and then nothing the reading was given counts, and `error` (when given)
+// says why.
+bool read(const QByteArray &body, Reading &reading, int runBytes = kRunBytes, QString *error = nullptr);
 
 } // namespace jsonlists

@@ -6,11 +6,11 @@
 #include "ReadResult.h"
 #include "WebFormPost.h"
 #include "WebHost.h"
+#include "WebReplyLog.h"
 
 #include "dataaccess/ClientDataThObj.h"
 #include "widgets/MyChart.h"
 
-#include <QFutureWatcher>
 #include <QLabel>
 #include <QResizeEvent>
 #include <QtCharts/QCategoryAxis>
@@ -19,9 +19,6 @@
 #include <QtCharts/QScatterSeries>
 #include <QtCharts/QSplineSeries>
 #include <QtCharts/QValueAxis>
-#include <QtConcurrent/QtConcurrentRun>
-
-#include <memory>
 
 QT_CHARTS_USE_NAMESPACE
 
@@ -127,26 +124,26 @@ void OccupancyAnalyse::parseHistory(QNetworkReply::NetworkError error, const QBy
     const QDate start = historychart::axisStart(today());
     if (body == m_lastBody && start == m_lastBodyStart) {
         ++m_historyReplies; // the same reply for the same days: nothing to read or draw
+        WebReplyLog::replyRead(m_historyPost->url(), m_lastProblem);
         return;
     }
     m_lastBody = body;
     m_lastBodyStart = start;
     const std::function<void()> hook = readHook();
     const quint64 generation = ++m_historyGeneration;
-    const auto done = std::make_shared<ReadResult<onlinehistory::History>>();
-    auto *watcher = new QFutureWatcher<void>(this);
-    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, generation, done] {
-        watcher->deleteLater();
-        --m_historyReadsRunning;
-        historyRead(generation, done->take());
-    });
     ++m_historyReadsRunning;
-    m_historyRead = QtConcurrent::run([body, start, hook, done] {
-        if (hook)
-            hook();
-        done->put(onlinehistory::parse(body, start, historychart::kAxisDays));
-    });
-    watcher->setFuture(m_historyRead);
+    m_historyRead = startRead(
+        this,
+        [body, start, hook] {
+            if (hook)
+                hook();
+            return onlinehistory::parse(body, start, historychart::kAxisDays);
+        },
+        [this, generation, url = m_historyPost->url()](const onlinehistory::History &history) {
+            --m_historyReadsRunning;
+            WebReplyLog::replyRead(url, history.problem);
+            historyRead(generation, history);
+        });
 }
 
 void OccupancyAnalyse::historyRead(quint64 generation, const onlinehistory::History &history)
@@ -154,6 +151,9 @@ void OccupancyAnalyse::historyRead(quint64 generation, const onlinehistory::Hist
     if (generation != m_historyGeneration)
         return; // a newer reply's read replaces this one
     ++m_historyReplies;
+    m_lastProblem = history.problem;
+    if (!history.problem.isEmpty())
+        return; // says nothing of the days: the chart keeps them, as after a failed request
     if (m_lastBodyStart == m_axisStart && history.maximum == m_maximum && history.points == m_points)
         return; // what is drawn already
     m_points = history.points;

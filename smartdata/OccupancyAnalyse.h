@@ -36,9 +36,11 @@ class OccupancyAnalyse;
 // background; a request still under way when the next pass comes makes that
 // pass skip it. A history reply is read on a pool thread (however long, it
 // yields the window's days only); a reply equal to the last one is not read
-// again, and a history equal to the one drawn is not drawn again. The read's
-// history comes back under a lock of ours (ReadResult); a read overtaken by a
-// newer reply is dropped.
+// again, and a history equal to the one drawn is not drawn again. A reply
+// that cannot be read keeps the chart, as a failed request does; a readable
+// one with no days of the window empties it. The read's history comes back
+// under a lock of ours (ReadResult); a read overtaken by a newer reply is
+// dropped.
 class OccupancyAnalyse : public QWidget
 {
     Q_OBJECT
@@ -120,6 +122,7 @@ private:
     int m_historyReadsRunning = 0;
     QByteArray m_lastBody; // of the last reply read, with the window it was read for
     QDate m_lastBodyStart;
+    QString m_lastProblem; // why it could not be read; empty when it was
     int m_historyReplies = 0;
     int m_historyDraws = 0;
 };

@@ -15,12 +15,12 @@ namespace onlinehistory {
 
 namespace {
 
-// The text of a JSON string holding an array, read as an array; anything else
-// reads as no array. The array's quotes may be escaped once more: then the text
+// The text of a JSON string holding an array, read as an array; false for
+// anything else. The array's quotes may be escaped once more: then the text
 // is first read as the inside of a JSON string, so that escapes such as \u0000
 // keep their meaning instead of losing their backslash. Each step lets go of
 // what it no longer needs: the text can be megabytes long.
-QJsonArray innerArray(QString text)
+bool innerArray(QString text, QJsonArray *array)
 {
     QByteArray utf8 = text.toUtf8();
     text = QString();
@@ -29,7 +29,17 @@ QJsonArray innerArray(QString text)
         utf8 = QJsonDocument::fromJson("[\"" + utf8 + "\"]").array().at(0).toString().toUtf8();
         inner = QJsonDocument::fromJson(utf8);
     }
-    return inner.isArray() ? inner.array() : QJsonArray();
+    if (!inner.isArray())
+        return false;
+    *array = inner.array();
+    return true;
+}
+
+History refused(const QString &problem)
+{
+    History history;
+    history.problem = problem;
+    return history;
 }
 
 int digits(const QString &text, int from, int count)
@@ -64,20 +74,31 @@ History parse(const QByteArray &body, const QDate &windowStart, int windowDays)
     History history;
     QJsonParseError error;
     QJsonDocument document = webjson::read(body, &error);
-    if (error.error != QJsonParseError::NoError || document.isNull() || !document.isObject() || windowDays <= 0)
-        return history;
+    if (error.error != QJsonParseError::NoError || document.isNull())
+        return refused(
+            QStringLiteral("unreadable JSON, %1 at byte %2").arg(error.errorString()).arg(error.offset));
+    if (!document.isObject())
+        return refused(QStringLiteral("no JSON object"));
     QString dateText;
     QString numText;
+    bool hasNum = false;
     {
         const QJsonObject object = document.object();
-        if (object.isEmpty() || !object.contains(QLatin1String("date")))
-            return history;
+        if (!object.contains(QLatin1String("date")))
+            return refused(QStringLiteral("no \"date\" member"));
         dateText = object.value(QLatin1String("date")).toString();
+        hasNum = object.contains(QLatin1String("num"));
         numText = object.value(QLatin1String("num")).toString();
     }
     document = QJsonDocument();
-    const QJsonArray dates = innerArray(std::move(dateText));
-    const QJsonArray numbers = innerArray(std::move(numText));
+    QJsonArray dates;
+    if (!innerArray(std::move(dateText), &dates))
+        return refused(QStringLiteral("\"date\" holds no array"));
+    QJsonArray numbers;
+    if (hasNum && !innerArray(std::move(numText), &numbers))
+        return refused(QStringLiteral("\"num\" holds no array"));
+    if (windowDays <= 0)
+        return history;
     QVector<OnlinePoint> days(windowDays);
     QVector<bool> taken(windowDays, false);
     int position = 0; // among the dates that are strings: the position of the date's number

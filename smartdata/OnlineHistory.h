@@ -26,6 +26,9 @@ struct History
 {
     QVector<OnlinePoint> points; // one per day of the window, in day order
     int maximum = 0;             // the largest "num" among the points
+    // Why the reply could not be read (then there are no points); empty when
+    // it was. Not part of what a history is equal to.
+    QString problem;
 
     bool operator==(const History &other) const { return maximum == other.maximum && points == other.points; }
     bool operator!=(const History &other) const { return !(*this == other); }
@@ -36,9 +39,11 @@ struct History
 // escaped once more), the numbers paired with the dates by position. Only
 // points of the window are kept, one per day: of two points of one day the
 // later in the reply wins. A date that is no "yyyy-MM-dd" date, or a count
-// below 0 or above kMaxCount, drops its point. A body that is no JSON object,
-// or an empty one, gives no points. However long the arrays, the result holds
-// at most windowDays points.
+// below 0 or above kMaxCount, drops its point; a reply without "num" gives
+// every day 0. A body that is no JSON object, one without a "date" array, or
+// one whose "num" is there but holds no array, is not read: it gives a
+// problem and no points. However long the arrays, the result holds at most
+// windowDays points.
 History parse(const QByteArray &body, const QDate &windowStart, int windowDays);
 
 // The request's form body: "id=" and the Base64 of the UTF-8 user id,

@@ -227,6 +227,8 @@ public:
     {
         Rankings rankings;
         rankings.read = true;
+        if (m_lists[0] < 0 && m_lists[1] < 0)
+            rankings.problem = QStringLiteral("no JSON object with a \"cpuRanks\" or \"gpuRanks\" list");
         for (int part = 0; part < 2; ++part) {
             if (m_rankings[part].hasList)
                 endRows(m_rankings[part], m_texts[part]);
@@ -267,8 +269,12 @@ Ranking parseReply(const QJsonDocument &reply, Part part, const QString &ownText
 Rankings readReply(const QByteArray &body, const QString &cpuText, const QString &gpuText)
 {
     ReplyReading reading(cpuText, gpuText);
-    if (!jsonlists::read(body, reading))
-        return Rankings();
+    QString error;
+    if (!jsonlists::read(body, reading, jsonlists::kRunBytes, &error)) {
+        Rankings unread;
+        unread.problem = QStringLiteral("unreadable JSON, ") + error;
+        return unread;
+    }
     return reading.rankings();
 }
 

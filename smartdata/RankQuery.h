@@ -58,6 +58,9 @@ Ranking parseReply(const QJsonDocument &reply, Part part, const QString &ownText
 struct Rankings
 {
     bool read = false; // the body was a JSON document; without one neither view changes
+    // Why the reply is refused: no JSON document, or no object holding a
+    // ranking list. Empty when it was read.
+    QString problem;
     Ranking cpu;
     Ranking gpu;
 };

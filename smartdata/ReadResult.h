@@ -1,6 +1,13 @@
 #pragma once
 
+#include <QFuture>
+#include <QFutureWatcher>
+#include <QObject>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <memory>
 #include <mutex>
+#include <type_traits>
 #include <utility>
 
 // What a pool thread's read of a web reply hands to the GUI thread. The read
@@ -30,3 +37,24 @@ private:
     std::mutex m_lock;
     T m_value; // under m_lock
 };
+
+// Runs read() on a pool thread and hands what it returns to done() on
+// context's thread, through a ReadResult. Each read has a watcher of its own
+// that goes once done() has run, or with context. read() must own what it
+// reads (copies): the caller may not wait for it. Returns the job, for a caller
+// that waits for it on destruction.
+template <typename Read, typename Done>
+QFuture<void> startRead(QObject *context, Read read, Done done)
+{
+    using Value = std::decay_t<decltype(read())>;
+    const auto result = std::make_shared<ReadResult<Value>>();
+    auto *watcher = new QFutureWatcher<void>(context);
+    QObject::connect(watcher, &QFutureWatcherBase::finished, context,
+                     [watcher, result, done = std::move(done)] {
+                         watcher->deleteLater();
+                         done(result->take());
+                     });
+    const QFuture<void> job = QtConcurrent::run([read = std::move(read), result] { result->put(read()); });
+    watcher->setFuture(job);
+    return job;
+}

@@ -1,5 +1,7 @@
 #include "WebFormPost.h"
 
+#include "WebReplyLog.h"
+
 #include <QNetworkAccessManager>
 #include <QNetworkRequest>
 #include <QUrl>
@@ -35,7 +37,8 @@ bool WebFormPost::post(const QString &url, const QByteArray &body)
             return false;
         drop();
     }
-    QNetworkRequest request{QUrl(url)};
+    m_url = QUrl(url);
+    QNetworkRequest request{m_url};
     request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/x-www-form-urlencoded"));
     request.setTransferTimeout(m_timeoutMs);
     QNetworkReply *reply = m_manager->post(request, body);
@@ -112,15 +115,28 @@ void WebFormPost::onFinished(QNetworkReply *reply)
     QByteArray body = std::move(m_body);
     m_body = QByteArray();
     QNetworkReply::NetworkError error = reply->error();
-    if (m_oversize) {
-        error = kOversizeError;
-    } else if (error == QNetworkReply::NoError) {
-        if (reply->bytesAvailable() > kMaxBodyBytes - body.size())
-            error = kOversizeError;
-        else
+    bool overCap = m_oversize;
+    if (!overCap && error == QNetworkReply::NoError) {
+        overCap = reply->bytesAvailable() > kMaxBodyBytes - body.size();
+        if (!overCap)
             body += reply->readAll();
     }
-    if (error != QNetworkReply::NoError)
+    if (overCap)
+        error = kOversizeError;
+    if (error != QNetworkReply::NoError) {
         body.clear();
+        WebReplyLog::refused(m_url,
+                             overCap ? WebReplyLog::oversizeCause(kMaxBodyBytes) : refusalCause(reply));
+    }
     emit finished(error, body);
+}
+
+QString WebFormPost::refusalCause(QNetworkReply *reply) const
+{
+    // Only the time-outs abort a post that is reported: cancel() and drop() report nothing.
+    if (reply->error() == QNetworkReply::OperationCanceledError)
+        return WebReplyLog::timeoutCause(m_timeoutMs);
+    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    return WebReplyLog::networkCause(reply->error(), status.isValid() ? status.toInt() : 0,
+                                     reply->errorString());
 }

@@ -5,6 +5,7 @@
 #include <QObject>
 #include <QString>
 #include <QTimer>
+#include <QUrl>
 
 class QNetworkAccessManager;
 
@@ -43,10 +44,14 @@ public:
     // Drops the post in flight; nothing is reported for it.
     void cancel();
     bool isBusy() const { return m_reply != nullptr; }
+    // Of the latest post; in a finished() handler, the post that finished.
+    QUrl url() const { return m_url; }
 
 signals:
     // The latest post ended: its error (time-outs read as OperationCanceledError,
-    // a reply over the cap as kOversizeError) and, without error, its body.
+    // a reply over the cap as kOversizeError) and, without error, its body. An
+    // error is logged first (WebReplyLog); whether the body could be read is
+    // the receiver's to log.
     void finished(QNetworkReply::NetworkError error, const QByteArray &body);
 
 private:
@@ -54,12 +59,14 @@ private:
     void onReadyRead(QNetworkReply *reply);
     void onMetaData(QNetworkReply *reply);
     void failOversize(QNetworkReply *reply);
+    QString refusalCause(QNetworkReply *reply) const; // of a reply that ended with an error
     void drop();
 
     Policy m_policy;
     int m_timeoutMs = kDefaultTimeoutMs;
     QNetworkAccessManager *m_manager; // child
     QNetworkReply *m_reply = nullptr; // the post in flight
+    QUrl m_url;                       // of the latest post
     QByteArray m_body;                // what it has delivered so far
     bool m_oversize = false;
     QTimer m_deadline;

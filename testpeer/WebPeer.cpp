@@ -62,6 +62,12 @@ public:
         return m_answered;
     }
 
+    int cutShort() const
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_cutShort;
+    }
+
     void release()
     {
         QObject *context = nullptr;
@@ -211,15 +217,24 @@ private:
         // test's process, whose memory a test may weigh.
         const QByteArray body = answer.mode == Mode::CutMidBody ? answer.body.left(answer.body.size() / 2) : answer.body;
         auto sent = std::make_shared<int>(0);
-        const auto more = [socket, body, sent] {
+        auto done = std::make_shared<bool>(false);
+        const auto more = [socket, body, sent, done] {
             while (*sent < body.size() && socket->bytesToWrite() < kPiece) {
                 const int n = qMin(kPiece, body.size() - *sent);
                 socket->write(body.constData() + *sent, n);
                 *sent += n;
             }
-            if (*sent == body.size() && socket->bytesToWrite() == 0)
+            if (*sent == body.size() && socket->bytesToWrite() == 0) {
+                *done = true;
                 socket->disconnectFromHost();
+            }
         };
+        QObject::connect(socket, &QTcpSocket::disconnected, socket, [this, done] {
+            if (*done)
+                return;
+            std::lock_guard<std::mutex> lock(m_mutex);
+            ++m_cutShort;
+        });
         QObject::connect(socket, &QTcpSocket::bytesWritten, socket, more);
         more();
     }
@@ -240,6 +255,7 @@ private:
     QList<QPair<QPointer<QTcpSocket>, QByteArray>> m_held;
     QObject *m_context = nullptr;
     int m_answered = 0;
+    int m_cutShort = 0;
 };
 
 WebPeer::WebPeer(const QString &address)
@@ -272,6 +288,11 @@ QList<WebRequest> WebPeer::requests() const
 int WebPeer::answered() const
 {
     return m_thread->answered();
+}
+
+int WebPeer::cutShort() const
+{
+    return m_thread->cutShort();
 }
 
 void WebPeer::release()

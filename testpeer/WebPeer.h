@@ -55,6 +55,8 @@ public:
     int requestCount(const QByteArray &pathPrefix = QByteArray()) const;
     // Replies begun with a status line.
     int answered() const;
+    // Replies whose body had not all gone out when the client closed the connection.
+    int cutShort() const;
     // Answers every held request; returns once they are under way.
     void release();
 

@@ -11,8 +11,10 @@
 #include "smartdata/RankListModel.h"
 #include "smartdata/VideoCardAnalyse.h"
 #include "smartdata/WebFormPost.h"
+#include "smartdata/WebReplyLog.h"
 
 #include "BlResources.h"
+#include "connection/CLogger.h"
 #include "connection/ConfigFile.h"
 #include "platform/ExecutablePath.h"
 #include "widgets/CellMarkup.h"
@@ -28,6 +30,8 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <mutex>
 
 namespace {
 
@@ -89,6 +93,7 @@ private slots:
         QString error;
         QVERIFY2(m_fake->start(&error), qPrintable(error));
         QVERIFY(WriteConfigString(ConfigKey::RankServer, m_fake->host()));
+        WebReplyLog::resetForTest();
         m_tips.clear();
         VnMessageBox::setAnswerHandlerForTest([this](VnMessageBox &box) {
             m_tips << box.title() + ": " + box.text();
@@ -98,6 +103,7 @@ private slots:
 
     void cleanup()
     {
+        liblog::setProcessLogger(nullptr);
         HardwareDetail::setReadHookForTest(nullptr);
         VnMessageBox::setAnswerHandlerForTest(nullptr);
         m_fake.reset();
@@ -301,21 +307,32 @@ private slots:
         }
     }
 
+    // Replies that show nothing are logged, naming the service's host, the path and the cause.
     void repliesThatShowNothing_data()
     {
         QTest::addColumn<int>("status");
         QTest::addColumn<QByteArray>("body");
-        QTest::newRow("HTTP 502") << 502 << rankReply(3, 1, 1);
-        QTest::newRow("not JSON") << 200 << QByteArray("<html>busy</html>");
-        QTest::newRow("no rankings") << 200 << QByteArray("{\"is_cpu\":true}");
-        QTest::newRow("empty") << 200 << QByteArray();
-        QTest::newRow("NUL") << 200 << QByteArray(1, '\0');
+        QTest::addColumn<QString>("cause");
+        QTest::newRow("HTTP 502") << 502 << rankReply(3, 1, 1) << "HTTP status 502";
+        QTest::newRow("not JSON") << 200 << QByteArray("<html>busy</html>") << "unreadable JSON";
+        QTest::newRow("no rankings") << 200 << QByteArray("{\"is_cpu\":true}")
+                                     << "\"cpuRanks\" or \"gpuRanks\" list";
+        QTest::newRow("empty") << 200 << QByteArray() << "unreadable JSON";
+        QTest::newRow("NUL") << 200 << QByteArray(1, '\0') << "unreadable JSON";
     }
 
     void repliesThatShowNothing()
     {
         QFETCH(int, status);
         QFETCH(QByteArray, body);
+        QFETCH(QString, cause);
+        QStringList lines;
+        std::mutex linesLock;
+        liblog::setProcessLogger(std::make_shared<liblog::CLogger>(
+            QStringLiteral("vconsole"), 7, false, [&](int, const QString &line) {
+                std::lock_guard<std::mutex> lock(linesLock);
+                lines.append(line);
+            }));
         HardwareDetail detail;
         // A first machine sets the level pictures.
         testpeer::WebAnswer good;
@@ -337,6 +354,12 @@ private slots:
         QCOMPARE(detail.cpuView()->levelPicture(), QString(":/AI/images/AI/null.png"));
         QCOMPARE(detail.videoCardView()->levelPicture(), QString(":/AI/images/AI/null.png"));
         QVERIFY(m_tips.isEmpty());
+        liblog::setProcessLogger(nullptr);
+        std::lock_guard<std::mutex> lock(linesLock);
+        const QStringList refused = lines.filter(QStringLiteral("web reply from"));
+        QCOMPARE(refused.size(), 1);
+        for (const QString &part : {m_fake->host() + " path /rank refused: ", cause})
+            QVERIFY2(refused[0].contains(part), qPrintable(refused[0] + " lacks " + part));
     }
 
     void longNamesTakeTheRankColumnsRoom()

@@ -6,7 +6,9 @@
 #include "smartdata/MaxOnlineQuery.h"
 #include "smartdata/OccupancyAnalyse.h"
 #include "smartdata/WebFormPost.h"
+#include "smartdata/WebReplyLog.h"
 
+#include "connection/CLogger.h"
 #include "connection/ConfigFile.h"
 #include "dataaccess/ClientDataThObj.h"
 #include "dataaccess/ReplyProblemLog.h"
@@ -25,6 +27,7 @@
 #include <QtTest>
 
 #include <atomic>
+#include <mutex>
 
 QT_CHARTS_USE_NAMESPACE
 
@@ -101,10 +104,14 @@ private slots:
         m_userId = QString();
         OccupancyAnalyse::setUserIdSource([this] { return m_userId; });
         ReplyProblemLog::resetForTest();
+        WebReplyLog::resetForTest();
+        std::lock_guard<std::mutex> lock(m_linesLock);
+        m_lines.clear();
     }
 
     void cleanup()
     {
+        liblog::setProcessLogger(nullptr);
         m_fake.reset();
         platform::setExecutableDirOverride(QString());
         m_dir.reset();
@@ -219,25 +226,50 @@ private slots:
         QCOMPARE(xs(series<QSplineSeries>(w, "historyLine")), QVector<qreal>{29});
     }
 
-    void emptyAndBadReplies_data()
+    // A reply that cannot be read tells nothing of the days: the chart keeps
+    // the last history, as after a failed request. A reply read well that
+    // holds no day of the window empties it.
+    void replyAfterAGoodOne_data()
     {
         QTest::addColumn<QByteArray>("body");
-        QTest::newRow("empty object") << QByteArray("{}");
-        QTest::newRow("not JSON") << QByteArray("<html>");
+        QTest::addColumn<bool>("kept");
+        const QByteArray good = history({"2021-11-03", "2021-11-04"}, {5, 6});
+        QTest::newRow("cut JSON") << good.left(good.size() - 3) << true;
+        QTest::newRow("NUL inside") << good.left(20) + QByteArray(2, '\0') + good.mid(20) << true;
+        QTest::newRow("no date member") << QByteArray("{\"num\":\"[5,6]\"}") << true;
+        QTest::newRow("empty object") << QByteArray("{}") << true;
+        QTest::newRow("not JSON") << QByteArray("<html>") << true;
+        QTest::newRow("100 000 nested arrays") << QByteArray(100000, '[') + QByteArray(100000, ']') << true;
+        QTest::newRow("no days") << QByteArray("{\"date\":\"[]\",\"num\":\"[]\"}") << false;
+        QTest::newRow("days before the window") << history({"2021-10-01", "2021-10-02"}, {7, 8}) << false;
     }
 
-    void emptyAndBadReplies()
+    void replyAfterAGoodOne()
     {
         QFETCH(QByteArray, body);
+        QFETCH(bool, kept);
         testpeer::WebAnswer answer;
-        answer.body = body;
+        answer.body = history({"2021-11-20", "2021-11-21"}, {30, 40});
         m_fake->setAnswer("/netbar", answer);
         OccupancyAnalyse w;
         emit ClientDataThObj::instance()->client_online_num_flush(1);
-        QTRY_COMPARE_WITH_TIMEOUT(w.maximum(), 0, kLoadedWaitMs);
-        QCOMPARE(w.points().size(), 0);
-        QCOMPARE(w.chart()->title(), QString("历史在线统计(0日)"));
-        QCOMPARE(w.axisMaximum(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(w.historyReplies(), 1, kLoadedWaitMs);
+        QCOMPARE(w.points().size(), 2);
+        const int axisMaximum = w.axisMaximum();
+
+        answer.body = body;
+        m_fake->setAnswer("/netbar", answer);
+        QTRY_VERIFY_WITH_TIMEOUT(!w.historyPost()->isBusy() && !w.isReadingHistory(), kLoadedWaitMs);
+        emit ClientDataThObj::instance()->client_online_num_flush(2);
+        QTRY_COMPARE_WITH_TIMEOUT(w.historyReplies(), 2, kLoadedWaitMs);
+        QCOMPARE(m_fake->requestCount(), 2);
+        const QVector<qreal> days = kept ? QVector<qreal>{19, 20} : QVector<qreal>();
+        QCOMPARE(xs(series<QSplineSeries>(w, "historyLine")), days);
+        QCOMPARE(w.points().size(), days.size());
+        QCOMPARE(w.maximum(), kept ? 40 : 0);
+        QCOMPARE(w.chart()->title(), QString("历史在线统计(%1日)").arg(days.size()));
+        QCOMPARE(w.axisMaximum(), kept ? axisMaximum : 1);
+        QCOMPARE(w.historyDraws(), kept ? 1 : 2);
     }
 
     void networkErrorKeepsEverything_data()
@@ -280,6 +312,81 @@ private slots:
         QCOMPARE(w.chart()->title(), QString("历史在线统计(2日)"));
         QCOMPARE(w.findChild<QLabel *>("label_cur_online_num")->text(), QString("3"));
         QCOMPARE(w.findChild<QLabel *>("label_max_online_num")->text(), QString("61"));
+    }
+
+    // A service that keeps refusing is logged once, naming the host, the path
+    // and the cause, until a reply from it is read well.
+    void refusalsLoggedOncePerEpisode_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QString>("cause");
+
+        const int normal = int(testpeer::WebAnswer::Mode::Normal);
+        QTest::newRow("HTTP 500") << 500 << normal << QByteArray("{}") << "HTTP status 500";
+        QTest::newRow("closed unanswered") << 200 << int(testpeer::WebAnswer::Mode::CloseAfterRequest)
+                                           << QByteArray() << "closed by the host";
+        QTest::newRow("time-out") << 200 << int(testpeer::WebAnswer::Mode::Silent) << QByteArray()
+                                  << "time-out";
+        QTest::newRow("over the cap")
+            << 200 << normal << QByteArray(5 * 1024 * 1024, ' ') << "4194304-byte cap";
+        QTest::newRow("cut JSON") << 200 << normal << QByteArray("{\"date\":\"[") << "unreadable JSON";
+        QTest::newRow("no date member") << 200 << normal << QByteArray("{}") << "no \"date\" member";
+    }
+
+    void refusalsLoggedOncePerEpisode()
+    {
+        QFETCH(int, status);
+        QFETCH(int, mode);
+        QFETCH(QByteArray, body);
+        QFETCH(QString, cause);
+        liblog::setProcessLogger(std::make_shared<liblog::CLogger>(
+            QStringLiteral("vconsole"), 7, false, [this](int, const QString &line) {
+                std::lock_guard<std::mutex> lock(m_linesLock);
+                m_lines.append(line);
+            }));
+        const auto refusals = [this] {
+            std::lock_guard<std::mutex> lock(m_linesLock);
+            return m_lines.filter(QStringLiteral("web reply from"));
+        };
+        testpeer::WebAnswer bad;
+        bad.status = status;
+        bad.mode = testpeer::WebAnswer::Mode(mode);
+        bad.body = body;
+        testpeer::WebAnswer good;
+        good.body = history({"2021-11-20"}, {3});
+        OccupancyAnalyse w;
+        const auto pass = [&](const testpeer::WebAnswer &answer) {
+            m_fake->setAnswer("/netbar", answer);
+            // Only a silent service waits for the time-out.
+            const bool silent = answer.mode == testpeer::WebAnswer::Mode::Silent;
+            w.historyPost()->setTimeout(silent ? 1000 : kLoadedWaitMs);
+            const int asked = m_fake->requestCount();
+            emit ClientDataThObj::instance()->client_online_num_flush(1);
+            QVERIFY(w.historyPost()->isBusy());
+            QTRY_VERIFY_WITH_TIMEOUT(!w.historyPost()->isBusy() && !w.isReadingHistory(), kLoadedWaitMs);
+            QVERIFY(m_fake->requestCount() > asked);
+        };
+
+        pass(bad);
+        pass(bad);
+        if (QTest::currentTestFailed())
+            return;
+        QStringList lines = refusals();
+        QCOMPARE(lines.size(), 1);
+        for (const QString &part : {m_fake->host() + " path /netbar refused: ", cause})
+            QVERIFY2(lines[0].contains(part), qPrintable(lines[0] + " lacks " + part));
+        QVERIFY(lines[0].contains(QLatin1String("[Error]")));
+        pass(good);
+        QCOMPARE(w.points().size(), 1);
+        pass(bad);
+        if (QTest::currentTestFailed())
+            return;
+        lines = refusals();
+        QCOMPARE(lines.size(), 2);
+        QVERIFY2(lines[1].contains(cause), qPrintable(lines[1]));
+        liblog::setProcessLogger(nullptr);
     }
 
     void hangingServiceDoesNotPileUp()
@@ -392,6 +499,8 @@ private slots:
     }
 
 private:
+    std::mutex m_linesLock;
+    QStringList m_lines; // the log's, under m_linesLock
     std::unique_ptr<QTemporaryDir> m_dir;
     std::unique_ptr<testpeer::WebPeer> m_fake;
     QString m_userId;

@@ -288,6 +288,7 @@ private slots:
         QFETCH(QString, cpuName);
         const rankquery::Rankings r = rankquery::readReply(body, "my cpu", "my card");
         QCOMPARE(r.read, read);
+        QVERIFY2(r.problem.isEmpty() == read, qPrintable(r.problem));
         if (!read) {
             QVERIFY(!r.cpu.hasList && !r.gpu.hasList);
             return;

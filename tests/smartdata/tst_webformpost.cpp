@@ -13,7 +13,7 @@ using testpeer::WebAnswer;
 
 // The form post's reply cap against the test peer's web service: a reply over
 // the cap ends as soon as its length is announced or its bytes go past the cap,
-// never after it has been taken whole.
+// never after it has been taken whole, and holds for that post alone.
 class TestWebFormPost : public QObject
 {
     Q_OBJECT
@@ -75,6 +75,49 @@ private slots:
             QCOMPARE(error, WebFormPost::kOversizeError);
             QVERIFY(body.isEmpty());
         }
+    }
+
+    // The cap's mark belongs to one post: the same object reads the next reply whole.
+    void normalReplyAfterOversize()
+    {
+        WebAnswer big;
+        big.body = QByteArray(int(WebFormPost::kMaxBodyBytes) + 1, 'x');
+        m_peer->setAnswer("/big", big);
+        WebAnswer normal;
+        normal.body = QByteArray(3 * int(WebFormPost::kReadBufferBytes), 'n'); // a few reads' worth
+        m_peer->setAnswer("/normal", normal);
+
+        WebFormPost post(WebFormPost::Policy::ReplaceRunning);
+        post.setTimeout(10 * kLoadedWaitMs);
+        QSignalSpy spy(&post, &WebFormPost::finished);
+        QVERIFY(post.post(QStringLiteral("http://%1/big").arg(m_peer->host()), "a=1"));
+        QTRY_COMPARE_WITH_TIMEOUT(spy.count(), 1, kLoadedWaitMs);
+        QCOMPARE(spy.at(0).at(0).value<QNetworkReply::NetworkError>(), WebFormPost::kOversizeError);
+        QVERIFY(post.post(QStringLiteral("http://%1/normal").arg(m_peer->host()), "a=2"));
+        QTRY_COMPARE_WITH_TIMEOUT(spy.count(), 2, kLoadedWaitMs);
+        QCOMPARE(spy.at(1).at(0).value<QNetworkReply::NetworkError>(), QNetworkReply::NoError);
+        QCOMPARE(spy.at(1).at(1).toByteArray(), normal.body);
+    }
+
+    // A reply of no stated length that goes on and on is refused as its bytes
+    // pass the cap: the service sees the connection closed while it still has
+    // most of its body to send, never the whole body taken and then refused.
+    void capHeldWhileBytesArrive()
+    {
+        WebAnswer endless;
+        endless.mode = WebAnswer::Mode::NoLength;
+        // Far more than the cap and the sockets' buffers together.
+        endless.body = QByteArray(16 * int(WebFormPost::kMaxBodyBytes), 'x');
+        m_peer->setAnswer("/endless", endless);
+        const int cutBefore = m_peer->cutShort();
+
+        WebFormPost post(WebFormPost::Policy::ReplaceRunning);
+        post.setTimeout(10 * kLoadedWaitMs);
+        QSignalSpy spy(&post, &WebFormPost::finished);
+        QVERIFY(post.post(QStringLiteral("http://%1/endless").arg(m_peer->host()), "a=1"));
+        QTRY_COMPARE_WITH_TIMEOUT(spy.count(), 1, kLoadedWaitMs);
+        QCOMPARE(spy.at(0).at(0).value<QNetworkReply::NetworkError>(), WebFormPost::kOversizeError);
+        QTRY_COMPARE_WITH_TIMEOUT(m_peer->cutShort(), cutBefore + 1, kLoadedWaitMs);
     }
 
 private:
