@@ -2,6 +2,7 @@
 // texts, both results of failures, paging, and the derived values.
 #include "common/CafeFixture.h"
 #include "common/ListCompare.h"
+#include "common/LogLines.h"
 #include "common/Loopback.h"
 
 #include "AdRadarLog.h"
@@ -12,7 +13,6 @@
 #include "ServerQueries.h"
 #include "TextPool.h"
 
-#include "connection/CLogger.h"
 #include "connection/CommonUtil.h"
 #include "connection/LNetWork.h"
 #include "connection/ReplyStatusLog.h"
@@ -921,13 +921,7 @@ void TestQueries::oversizePageIsLoggedOnce()
     }
     QString error;
     QVERIFY(testpeer::cafe::addHardware(m_cafe.console(), rows, &error));
-    QStringList lines;
-    std::mutex linesLock;
-    liblog::setProcessLogger(std::make_shared<liblog::CLogger>(QStringLiteral("vconsole"), 7, false,
-                                                               [&](int, const QString &line) {
-                                                                   std::lock_guard<std::mutex> lock(linesLock);
-                                                                   lines.append(line);
-                                                               }));
+    const LogLines log;
     for (int pass = 0; pass < 2; ++pass) {
         PcHardwareMap hardware;
         QString text;
@@ -935,9 +929,7 @@ void TestQueries::oversizePageIsLoggedOnce()
         QVERIFY(hardware.isEmpty());
         reload(); // the failed channel is rebuilt for the next pass
     }
-    liblog::setProcessLogger(nullptr);
-    std::lock_guard<std::mutex> lock(linesLock);
-    const QStringList oversize = lines.filter(QStringLiteral("more than the 65536-byte reply buffer"));
+    const QStringList oversize = log.holding(QStringLiteral("more than the 65536-byte reply buffer"));
     QCOMPARE(oversize.size(), 1);
     QVERIFY2(oversize[0].contains(QLatin1String("FROM tPcHdInfo\"")), qPrintable(oversize[0]));
 }
@@ -979,23 +971,15 @@ void TestQueries::pagedReadTrustsNoCount()
     m_cafe.console().setHandler(Service::Management, testpeer::PortKind::Db, 0x102,
                                 countingAs(m_cafe.console(), Service::Management,
                                            QStringLiteral("select count(*) from tClient"), count));
-    QStringList lines;
-    std::mutex linesLock;
-    liblog::setProcessLogger(std::make_shared<liblog::CLogger>(QStringLiteral("vconsole"), 7, false,
-                                                               [&](int, const QString &line) {
-                                                                   std::lock_guard<std::mutex> lock(linesLock);
-                                                                   lines.append(line);
-                                                               }));
+    const LogLines log;
     for (int pass = 0; pass < 2; ++pass) {
         ClientMap map;
         QString text;
         QCOMPARE(QueryClientList(map, text), result);
         QCOMPARE(map.size(), rows);
     }
-    liblog::setProcessLogger(nullptr);
     QCOMPARE(m_cafe.console().requests(sqlContaining(QLatin1String(kClientPage))).size(), 2 * pagesAsked);
-    std::lock_guard<std::mutex> lock(linesLock);
-    const QStringList refused = lines.filter(QStringLiteral("QueryClientList"));
+    const QStringList refused = log.holding(QStringLiteral("QueryClientList"));
     QCOMPARE(refused.size(), result < 0 ? 1 : 0); // once, however many passes
     if (result < 0)
         QVERIFY2(refused[0].contains(QStringLiteral("2147483647")), qPrintable(refused[0]));
@@ -1008,17 +992,8 @@ void TestQueries::errorRepliesAreLoggedOncePerEpisode()
 {
     QString error;
     QVERIFY(testpeer::cafe::addClients(m_cafe.console(), clientRows(3), &error));
-    QStringList lines;
-    std::mutex linesLock;
-    liblog::setProcessLogger(std::make_shared<liblog::CLogger>(QStringLiteral("vconsole"), 7, false,
-                                                               [&](int, const QString &line) {
-                                                                   std::lock_guard<std::mutex> lock(linesLock);
-                                                                   lines.append(line);
-                                                               }));
-    const auto logged = [&](const QString &needle) {
-        std::lock_guard<std::mutex> lock(linesLock);
-        return lines.filter(needle).size();
-    };
+    const LogLines log;
+    const auto logged = [&](const QString &needle) { return log.holding(needle).size(); };
     m_cafe.console().setFaults(Service::Management, testpeer::PortKind::Db,
                                errorFor("count(*) from tClient", "database is locked"));
     m_cafe.peer(1).setHandler(Service::Management, testpeer::PortKind::Extern, 7,
@@ -1031,15 +1006,12 @@ void TestQueries::errorRepliesAreLoggedOncePerEpisode()
         QCOMPARE(QueryDiskInfo(QStringLiteral("srv2"), disks, text), 1);
     }
     QCOMPARE(logged(QStringLiteral("error status")), 2);
-    {
-        std::lock_guard<std::mutex> lock(linesLock);
-        const QString line = lines.filter(QStringLiteral("tClient")).value(0);
-        for (const char *part : {"[Error]", "server[srv1]", "vservice", "tClient", "database is locked"})
-            QVERIFY2(line.contains(QLatin1String(part)), qPrintable(line));
-        const QString message = lines.filter(QStringLiteral("command 0x7")).value(0);
-        for (const char *part : {"server[srv2]", "vservice", "disk service stopped"})
-            QVERIFY2(message.contains(QLatin1String(part)), qPrintable(message));
-    }
+    const QString line = log.holding(QStringLiteral("tClient")).value(0);
+    for (const char *part : {"[Error]", "server[srv1]", "vservice", "tClient", "database is locked"})
+        QVERIFY2(line.contains(QLatin1String(part)), qPrintable(line));
+    const QString message = log.holding(QStringLiteral("command 0x7")).value(0);
+    for (const char *part : {"server[srv2]", "vservice", "disk service stopped"})
+        QVERIFY2(message.contains(QLatin1String(part)), qPrintable(message));
 
     // Answered without an error, then failing again: a new episode, a new line.
     m_cafe.console().clearFaults();
@@ -1051,7 +1023,6 @@ void TestQueries::errorRepliesAreLoggedOncePerEpisode()
                                errorFor("count(*) from tClient", "database is locked"));
     QCOMPARE(QueryClientList(map, error), 1);
     QCOMPARE(logged(QStringLiteral("tClient")), 2);
-    liblog::setProcessLogger(nullptr);
 }
 
 QTEST_GUILESS_MAIN(TestQueries)

@@ -2,6 +2,7 @@
 
 #include "testpeer/WebPeer.h"
 
+#include "common/LogLines.h"
 #include "common/Loopback.h"
 #include "common/Waits.h"
 
@@ -14,7 +15,6 @@
 #include "smartdata/WebReplyLog.h"
 
 #include "BlResources.h"
-#include "connection/CLogger.h"
 #include "connection/ConfigFile.h"
 #include "platform/ExecutablePath.h"
 #include "widgets/CellMarkup.h"
@@ -31,7 +31,6 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-#include <mutex>
 
 namespace {
 
@@ -103,7 +102,6 @@ private slots:
 
     void cleanup()
     {
-        liblog::setProcessLogger(nullptr);
         HardwareDetail::setReadHookForTest(nullptr);
         VnMessageBox::setAnswerHandlerForTest(nullptr);
         m_fake.reset();
@@ -326,13 +324,7 @@ private slots:
         QFETCH(int, status);
         QFETCH(QByteArray, body);
         QFETCH(QString, cause);
-        QStringList lines;
-        std::mutex linesLock;
-        liblog::setProcessLogger(std::make_shared<liblog::CLogger>(
-            QStringLiteral("vconsole"), 7, false, [&](int, const QString &line) {
-                std::lock_guard<std::mutex> lock(linesLock);
-                lines.append(line);
-            }));
+        const LogLines log;
         HardwareDetail detail;
         // A first machine sets the level pictures.
         testpeer::WebAnswer good;
@@ -354,9 +346,7 @@ private slots:
         QCOMPARE(detail.cpuView()->levelPicture(), QString(":/AI/images/AI/null.png"));
         QCOMPARE(detail.videoCardView()->levelPicture(), QString(":/AI/images/AI/null.png"));
         QVERIFY(m_tips.isEmpty());
-        liblog::setProcessLogger(nullptr);
-        std::lock_guard<std::mutex> lock(linesLock);
-        const QStringList refused = lines.filter(QStringLiteral("web reply from"));
+        const QStringList refused = log.holding(QStringLiteral("web reply from"));
         QCOMPARE(refused.size(), 1);
         for (const QString &part : {m_fake->host() + " path /rank refused: ", cause})
             QVERIFY2(refused[0].contains(part), qPrintable(refused[0] + " lacks " + part));

@@ -2,12 +2,12 @@
 // background to a fake console server on the process's loopback block.
 #include "gamedownload/GameCafe.h"
 
+#include "common/LogLines.h"
 #include "common/Loopback.h"
 
 #include "smartdata/GameHotAnalyse.h"
 #include "smartdata/GameHotAnalyseModel.h"
 
-#include "connection/CLogger.h"
 #include "connection/LSignals.h"
 #include "gamedownload/data/SrcDataAccess.h"
 #include "vgamemgr/publicmsg.pb.h"
@@ -18,7 +18,6 @@
 #include <QtTest>
 
 #include <algorithm>
-#include <mutex>
 
 using testpeer::Service;
 using testpeer::gamemgr::gameRow;
@@ -142,7 +141,6 @@ void TestHotGameCommands::init()
 
 void TestHotGameCommands::cleanup()
 {
-    liblog::setProcessLogger(nullptr);
     m_cafe.tearDown();
 }
 
@@ -267,13 +265,7 @@ void TestHotGameCommands::failuresAreLogged()
 {
     QFETCH(bool, repair);
     QFETCH(int, port);
-    QStringList lines;
-    std::mutex linesLock;
-    liblog::setProcessLogger(std::make_shared<liblog::CLogger>(QStringLiteral("vconsole"), 7, false,
-                                                               [&](int, const QString &line) {
-                                                                   std::lock_guard<std::mutex> lock(linesLock);
-                                                                   lines.append(line);
-                                                               }));
+    const LogLines log;
     testpeer::Faults refuse;
     refuse.errorStatus = 2;
     refuse.errorText = QStringLiteral("表被锁定");
@@ -288,9 +280,7 @@ void TestHotGameCommands::failuresAreLogged()
     else
         modeAction(page, 0)->trigger();
     QTRY_COMPARE_WITH_TIMEOUT(changed.size(), 1, kCommandTimeoutMs);
-    liblog::setProcessLogger(nullptr);
-    std::lock_guard<std::mutex> lock(linesLock);
-    const QStringList failed = lines.filter(QStringLiteral("30002"));
+    const QStringList failed = log.holding(QStringLiteral("30002"));
     QCOMPARE(failed.size(), 1);
     QVERIFY2(failed[0].contains(refuse.errorText), qPrintable(failed[0]));
     QVERIFY(failed[0].contains(QLatin1String("[Error]")));

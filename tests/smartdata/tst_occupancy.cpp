@@ -1,5 +1,6 @@
 #include "testpeer/WebPeer.h"
 
+#include "common/LogLines.h"
 #include "common/Loopback.h"
 #include "common/Waits.h"
 
@@ -8,7 +9,6 @@
 #include "smartdata/WebFormPost.h"
 #include "smartdata/WebReplyLog.h"
 
-#include "connection/CLogger.h"
 #include "connection/ConfigFile.h"
 #include "dataaccess/ClientDataThObj.h"
 #include "dataaccess/ReplyProblemLog.h"
@@ -27,7 +27,6 @@
 #include <QtTest>
 
 #include <atomic>
-#include <mutex>
 
 QT_CHARTS_USE_NAMESPACE
 
@@ -105,13 +104,10 @@ private slots:
         OccupancyAnalyse::setUserIdSource([this] { return m_userId; });
         ReplyProblemLog::resetForTest();
         WebReplyLog::resetForTest();
-        std::lock_guard<std::mutex> lock(m_linesLock);
-        m_lines.clear();
     }
 
     void cleanup()
     {
-        liblog::setProcessLogger(nullptr);
         m_fake.reset();
         platform::setExecutableDirOverride(QString());
         m_dir.reset();
@@ -341,15 +337,8 @@ private slots:
         QFETCH(int, mode);
         QFETCH(QByteArray, body);
         QFETCH(QString, cause);
-        liblog::setProcessLogger(std::make_shared<liblog::CLogger>(
-            QStringLiteral("vconsole"), 7, false, [this](int, const QString &line) {
-                std::lock_guard<std::mutex> lock(m_linesLock);
-                m_lines.append(line);
-            }));
-        const auto refusals = [this] {
-            std::lock_guard<std::mutex> lock(m_linesLock);
-            return m_lines.filter(QStringLiteral("web reply from"));
-        };
+        const LogLines log;
+        const auto refusals = [&log] { return log.holding(QStringLiteral("web reply from")); };
         testpeer::WebAnswer bad;
         bad.status = status;
         bad.mode = testpeer::WebAnswer::Mode(mode);
@@ -386,7 +375,6 @@ private slots:
         lines = refusals();
         QCOMPARE(lines.size(), 2);
         QVERIFY2(lines[1].contains(cause), qPrintable(lines[1]));
-        liblog::setProcessLogger(nullptr);
     }
 
     void hangingServiceDoesNotPileUp()
@@ -499,8 +487,6 @@ private slots:
     }
 
 private:
-    std::mutex m_linesLock;
-    QStringList m_lines; // the log's, under m_linesLock
     std::unique_ptr<QTemporaryDir> m_dir;
     std::unique_ptr<testpeer::WebPeer> m_fake;
     QString m_userId;
