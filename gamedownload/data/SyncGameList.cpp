@@ -1,6 +1,7 @@
 #include "SyncGameList.h"
 
 #include "GameListBuffer.h"
+#include "GameListParser.h"
 
 #include "connection/ConfigFile.h"
 #include "connection/SocketPrimitives.h"
@@ -133,6 +134,9 @@ void SyncGameList::runCycle()
         const GameListCopy held = CopyGameListBuffer();
         if (!held.bytes.isEmpty() && held.md5 == info.md5)
             return;
+        // A list refused for its size would be refused again: only a new one is fetched.
+        if (info.md5 == m_refusedMd5)
+            return;
         switch (fetch(info)) {
         case FetchResult::Restart:
             // The server could not hand out a block: start over after a pause,
@@ -264,6 +268,15 @@ SyncGameList::FetchResult SyncGameList::fetch(const ListInfo &info)
             break;
     }
     if (digest.result() != info.md5) {
+        fail(failedText());
+        return FetchResult::Failed;
+    }
+    // A list of more entries than a list may hold would take gigabytes once
+    // parsed: refused as a list that fails its digest, the last good one stays.
+    const quint64 entries = CountListEntries(assembly.bytes());
+    if (entries > kMaxListEntries) {
+        ReportOversizeList(info.md5, entries);
+        m_refusedMd5 = info.md5;
         fail(failedText());
         return FetchResult::Failed;
     }

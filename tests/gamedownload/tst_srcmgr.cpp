@@ -7,16 +7,22 @@
 #include "common/Loopback.h"
 #include "common/ThreadNames.h"
 
+#include "connection/CLogger.h"
 #include "connection/SocketPrimitives.h"
+#include "dataaccess/ReplyProblemLog.h"
+#include "gamedownload/data/GameListParser.h"
 #include "gamedownload/data/SrcCounts.h"
 #include "gamedownload/data/SrcMgr.h"
 #include "gamedownload/data/SrcRefresh.h"
+#include "gamedownload/data/SyncGameList.h"
 
 #include <QtTest>
 
-#include <thread>
-
 #include <atomic>
+#include <cstring>
+#include <memory>
+#include <mutex>
+#include <new>
 #include <thread>
 
 using testpeer::Request;
@@ -74,6 +80,42 @@ testpeer::RequestMatch gameCount()
     return [](const Request &r) { return r.sql == QLatin1String("select count(*) from tGameList"); };
 }
 
+testpeer::RequestMatch listTransfer(quint32 command)
+{
+    return [command](const Request &r) {
+        return r.portId == testpeer::PortId{Service::GameManager, PeerPort::Extern} && r.command == command;
+    };
+}
+
+// The lines the program logs while it lives (any thread).
+class LogLines
+{
+public:
+    LogLines()
+    {
+        liblog::setProcessLogger(std::make_shared<liblog::CLogger>(
+            QStringLiteral("vconsole"), 7, false, [lines = m_lines](int, const QString &line) {
+                std::lock_guard<std::mutex> lock(lines->lock);
+                lines->lines.append(line);
+            }));
+    }
+    ~LogLines() { liblog::setProcessLogger(nullptr); }
+
+    QStringList containing(const QString &text) const
+    {
+        std::lock_guard<std::mutex> lock(m_lines->lock);
+        return m_lines->lines.filter(text);
+    }
+
+private:
+    struct Lines
+    {
+        std::mutex lock;
+        QStringList lines;
+    };
+    std::shared_ptr<Lines> m_lines = std::make_shared<Lines>();
+};
+
 } // namespace
 
 // Stands in for a page: counts its reload calls on the test thread.
@@ -117,6 +159,8 @@ private slots:
     void loopRefreshesAtOnceThenByInterval();
     void publishedListWakesTheLoop();
     void silentServerHoldsNeitherGuiNorStop();
+    void listOfTooManyEntriesIsRefused();
+    void allocationFailureFailsOneRefresh();
 
 private:
     void seedCafe();
@@ -132,6 +176,7 @@ void TestSrcMgr::initTestCase()
 void TestSrcMgr::init()
 {
     GameListBuffer::instance().clearForTest();
+    ReplyProblemLog::resetForTest();
 }
 
 void TestSrcMgr::cleanup()
@@ -757,6 +802,93 @@ void TestSrcMgr::silentServerHoldsNeitherGuiNorStop()
     mgr.dataLock().unlock();
     // Nothing of the unfinished refresh was swapped in.
     QCOMPARE(mgr.data().refreshCount, 1u);
+}
+
+// A list of one entry more than a list may hold (2 bytes an entry, so 1 MB)
+// comes from the console's game-list transfer: the synchronisation refuses it,
+// the refresh keeps showing the last good list, one line says so, and later
+// cycles do not fetch it again.
+void TestSrcMgr::listOfTooManyEntriesIsRefused()
+{
+    seedCafe();
+    const QByteArray good = CopyGameListBuffer().bytes;
+    GameListBuffer::instance().clearForTest();
+    m_cafe.list().setList(good);
+    LogLines log;
+    SrcMgr mgr;
+    SyncGameList sync;
+    connect(&sync, &SyncGameList::syncDataOfGameList, &mgr, &SrcMgr::onSyncDataOfGameList,
+            Qt::DirectConnection);
+    sync.setTimingForTest(100, 50);
+    sync.startSync(200);
+    QTRY_COMPARE_WITH_TIMEOUT(CopyGameListBuffer().bytes, good, kWaitMs);
+    QVERIFY(mgr.refreshOnce());
+    const GameMap shown = mgr.games();
+    QCOMPARE(shown.size(), 6);
+
+    const QByteArray over = maker::emptyEntries(int(kMaxListEntries) + 1);
+    m_cafe.list().setList(over);
+    const QString digest =
+        QString::fromLatin1(QCryptographicHash::hash(over, QCryptographicHash::Md5).toHex());
+    QTRY_COMPARE_WITH_TIMEOUT(log.containing(digest).size(), 1, kWaitMs);
+    QVERIFY(log.containing(digest).front().contains(QStringLiteral("%1 entries").arg(kMaxListEntries + 1)));
+    // Two more cycles: the list info only, no block, no other line.
+    const int blocks = m_cafe.console().requests(listTransfer(22)).size();
+    const int infos = m_cafe.console().requests(listTransfer(21)).size();
+    QVERIFY(m_cafe.console().waitForRequests(infos + 2, listTransfer(21), kWaitMs));
+    QCOMPARE(m_cafe.console().requests(listTransfer(22)).size(), blocks);
+    QVERIFY(sync.stopSync(kWaitMs));
+
+    QCOMPARE(CopyGameListBuffer().bytes, good);
+    QVERIFY(mgr.refreshOnce());
+    QVERIFY(mgr.games() == shown);
+    QCOMPARE(mgr.ranking(), (GameIdList{30005, 30001, 30002, 30003, 30004}));
+    QCOMPARE(log.containing(digest).size(), 1);
+}
+
+// Memory running out inside a refresh (here: thrown from its last step) fails
+// that refresh: the last picture stays, one line says why, and the thread
+// goes on to the next refresh.
+void TestSrcMgr::allocationFailureFailsOneRefresh()
+{
+    seedCafe();
+    LogLines log;
+    SrcMgr mgr;
+    std::atomic<qint64> clock{5000000};
+    mgr.setClockForTest([&clock] { return clock.load(); });
+    mgr.setTimingForTest(5000, 10);
+    std::atomic<int> refreshes{0};
+    mgr.setStepHookForTest([&refreshes](const char *step) {
+        if (std::strcmp(step, "parse") == 0)
+            ++refreshes;
+        if (refreshes == 2 && std::strcmp(step, "recount") == 0)
+            throw std::bad_alloc();
+    });
+    PageProbe show;
+    mgr.setShowPage(&show);
+    mgr.start();
+    QTRY_COMPARE_WITH_TIMEOUT(show.updates, 1, kWaitMs);
+    const SrcData first = mgr.data();
+
+    // Changed in the cafe, but the refresh that reads it fails.
+    QString error;
+    QVERIFY2(m_cafe.console().exec(Service::GameManager,
+                                   QStringLiteral("update tGameList set svrclick = 70 where GID = 30001"),
+                                   &error),
+             qPrintable(error));
+    clock += 5001;
+    QTRY_COMPARE_WITH_TIMEOUT(log.containing(QStringLiteral("bad_alloc")).size(), 1, kWaitMs);
+    QCOMPARE(refreshes.load(), 2);
+    QCOMPARE(mgr.data().refreshCount, 1u);
+    QVERIFY(mgr.games() == first.games);
+    QVERIFY(mgr.isRunning());
+
+    clock += 5001;
+    QTRY_COMPARE_WITH_TIMEOUT(show.updates, 2, kWaitMs);
+    QCOMPARE(mgr.data().refreshCount, 2u);
+    QCOMPARE(mgr.games().value(30001).svrclick, 70u);
+    QVERIFY(mgr.stopRefresh(kWaitMs));
+    QCOMPARE(log.containing(QStringLiteral("bad_alloc")).size(), 1);
 }
 
 QTEST_GUILESS_MAIN(TestSrcMgr)
