@@ -81,7 +81,9 @@ QVector<ListedEntry> listedEntries(const QVector<GameRecord> &games)
 }
 
 // The listed counters of every category, from the list's entries in order.
-void countListed(const QVector<ListedEntry> &entries, GameTypeMap &types, qint64 now)
+// Returns when they next change as time passes: the first second at which a
+// game counted as recent no longer is.
+qint64 countListed(const QVector<ListedEntry> &entries, GameTypeMap &types, qint64 now)
 {
     // Categories missing from this list keep their records but count afresh too.
     for (GameTypeRecord &type : types) {
@@ -89,6 +91,7 @@ void countListed(const QVector<ListedEntry> &entries, GameTypeMap &types, qint64
         type.recentCount = 0;
         type.listedSize = 0;
     }
+    qint64 changeAt = INT64_MAX;
     for (const ListedEntry &g : entries) {
         const auto type = types.find(g.cid);
         if (type == types.end() || !type->tshow || g.idcdelete != 0)
@@ -99,9 +102,12 @@ void countListed(const QVector<ListedEntry> &entries, GameTypeMap &types, qint64
             const quint64 room = quint64(INT64_MAX) - quint64(type->listedSize);
             type->listedSize = g.gsize >= room ? INT64_MAX : type->listedSize + qint64(g.gsize);
         }
-        if (qint64(g.idcuptime) >= now - kRecentSeconds)
+        if (qint64(g.idcuptime) >= now - kRecentSeconds) {
             ++type->recentCount;
+            changeAt = std::min(changeAt, qint64(g.idcuptime) + kRecentSeconds + 1);
+        }
     }
+    return changeAt;
 }
 
 // Moves the records of known categories into the game map.
@@ -245,7 +251,7 @@ void ApplyGameList(ParsedGameList parsed, GameTypeMap &types, GameMap &games, Ga
     updateTypes(parsed.types, types);
     const QVector<ListedEntry> entries = listedEntries(parsed.games);
     buildGames(std::move(parsed.games), types, games, ranking);
-    countListed(entries, types, now);
+    (void)countListed(entries, types, now);
 }
 
 int ParseGameList(GameTypeMap &types, GameMap &games, GameIdList &ranking)
@@ -313,6 +319,25 @@ int GameListParser::parse(GameTypeMap &types, GameMap &games, GameIdList &rankin
     }
     games = m_games;
     ranking = m_ranking;
-    countListed(m_entries, types, now);
+    // Counted again only when the list, the categories or the recent games
+    // changed: a refresh every few seconds would count the same every time.
+    const bool countsHold = m_countedGeneration == m_generation && m_countedAgainst == flags
+        && now >= m_countedAt && now < m_countsChangeAt;
+    if (countsHold) {
+        for (auto type = types.begin(); type != types.end(); ++type) {
+            const ListedCounts counts = m_counts.value(type.key());
+            type->listedCount = counts.listed;
+            type->recentCount = counts.recent;
+            type->listedSize = counts.size;
+        }
+        return 0;
+    }
+    m_countsChangeAt = countListed(m_entries, types, now);
+    m_countedAt = now;
+    m_countedGeneration = m_generation;
+    m_countedAgainst = flags;
+    m_counts.clear();
+    for (auto type = types.cbegin(); type != types.cend(); ++type)
+        m_counts.insert(type.key(), {type->listedCount, type->recentCount, type->listedSize});
     return 0;
 }

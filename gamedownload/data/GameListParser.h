@@ -90,4 +90,18 @@ private:
     GameIdList m_ranking;
     bool m_built = false;
     quint64 m_buildId = 0;
+
+    // The listed counters as last counted: they hold for the same list and
+    // categories from m_countedAt until m_countsChangeAt.
+    struct ListedCounts
+    {
+        qint32 listed = 0;
+        qint32 recent = 0;
+        qint64 size = 0;
+    };
+    QMap<quint32, ListedCounts> m_counts;
+    quint64 m_countedGeneration = 0;
+    QMap<quint32, bool> m_countedAgainst;
+    qint64 m_countedAt = 0;
+    qint64 m_countsChangeAt = 0;
 };

@@ -14,7 +14,6 @@
 #include <functional>
 #include <memory>
 
-class NameInitials;
 class NetworkAccessManager;
 
 // The resource centre's access to the game manager (service 4) of the cafe
@@ -101,7 +100,5 @@ public:
     int setSpeedLimits(const SpeedLimitDay &hours, SpeedLimitFailures *failures = nullptr);
 
 private:
-    int readLocalPage(GameMap &games, quint32 page, NameInitials &initials);
-
     std::unique_ptr<NetworkAccessManager> m_nam;
 };

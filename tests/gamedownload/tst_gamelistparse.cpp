@@ -167,6 +167,16 @@ void TestGameListParse::listedCounters()
     parser.parse(types, games, ranking, kNow);
     QCOMPARE(types.value(77).listedCount, 3);
     QCOMPARE(types.value(77).listedSize, qint64(3000));
+    QCOMPARE(types.value(77).recentCount, 1);
+    // A week after its update a game is no longer recent, at the second it is
+    // not; with the clock set back it is again.
+    parser.parse(types, games, ranking, kNow - 100 + 604800);
+    QCOMPARE(types.value(77).recentCount, 1);
+    parser.parse(types, games, ranking, kNow - 100 + 604801);
+    QCOMPARE(types.value(77).recentCount, 0);
+    QCOMPARE(types.value(77).listedCount, 3);
+    parser.parse(types, games, ranking, kNow - 1);
+    QCOMPARE(types.value(77).recentCount, 2);
 }
 
 void TestGameListParse::listedSizeSaturates()

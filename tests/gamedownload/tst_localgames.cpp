@@ -3,7 +3,9 @@
 #include "GameCafe.h"
 
 #include "common/Loopback.h"
+#include "common/Waits.h"
 
+#include "gamedownload/data/GameTableRead.h"
 #include "gamedownload/data/LocalGameRows.h"
 #include "gamedownload/data/SrcDataAccess.h"
 
@@ -34,6 +36,7 @@ private slots:
     void localTableFailures();
     void tableLargerThanAnyCafeBefore();
     void stopEndsThePages();
+    void tableKeptWhileItsRepliesRepeat();
     void serverGamesFromTheirOwnTables();
     void updateGameQuotesTexts();
 
@@ -174,6 +177,61 @@ void TestLocalGames::stopEndsThePages()
     QCOMPARE(asked, 1);
     QCOMPARE(games.size(), 100);
     QCOMPARE(m_cafe.statements(0).size(), 2);
+}
+
+// A table read against its last good read: while every reply repeats, no row
+// is read and the rows stay; a change on the last page is read with the pages
+// before it, in order; a failed read is no reference for the next.
+void TestLocalGames::tableKeptWhileItsRepliesRepeat()
+{
+    QString error;
+    QVERIFY2(m_cafe.setUp({kConsole}, &error), qPrintable(error));
+    QVector<QVariantList> rows;
+    for (quint32 i = 0; i < 250; ++i)
+        rows.append(gameRow(20001 + i, QStringLiteral("游戏%1").arg(i), 1, 1));
+    QVERIFY2(testpeer::gamemgr::addGames(m_cafe.console(), rows, &error), qPrintable(error));
+    const auto names = [](const GameTableRead &table) {
+        QStringList names;
+        for (const localgames::Row &row : table.rows())
+            names << row.gname;
+        return names;
+    };
+    const QString server = CafeFixture::serverName(0);
+    GameTableRead table;
+    QCOMPARE(table.read(&server), 0);
+    QCOMPARE(table.rows().size(), 250);
+    const quint64 first = table.serial();
+    const QStringList read = names(table);
+    const auto rowsData = table.rows().constData();
+
+    QCOMPARE(table.read(&server), 0);
+    QCOMPARE(m_cafe.statements(0).size(), 8); // asked again all the same
+    QCOMPARE(table.serial(), first);
+    QVERIFY(table.rows().constData() == rowsData);
+
+    const auto exec = [&](const QString &sql) {
+        QVERIFY2(m_cafe.console().exec(testpeer::Service::GameManager, sql, &error), qPrintable(error));
+    };
+    exec(QStringLiteral("update tGameList set gname = '改名' where GID = 20230"));
+    QCOMPARE(table.read(&server), 0);
+    QVERIFY(table.serial() != first);
+    QStringList changed = read;
+    changed[229] = QStringLiteral("改名");
+    QCOMPARE(names(table), changed);
+
+    testpeer::Faults faults;
+    faults.when = [](const testpeer::Request &r) { return r.sql.contains(QLatin1String("limit 100,100")); };
+    faults.closeAfterRequest = true;
+    faults.count = 2; // the request and its one retry
+    m_cafe.console().setFaults(testpeer::Service::GameManager, testpeer::PortKind::Db, faults);
+    QCOMPARE(table.read(&server), -1);
+    QCOMPARE(table.rows().size(), 100);
+    const quint64 failed = table.serial();
+    // The same replies as the last good read, but that read is no longer the
+    // reference. (The closed link comes back at its worker's next attempt.)
+    QTRY_COMPARE_WITH_TIMEOUT(table.read(&server), 0, kLoadedWaitMs);
+    QVERIFY(table.serial() != failed);
+    QCOMPARE(names(table), changed);
 }
 
 void TestLocalGames::serverGamesFromTheirOwnTables()

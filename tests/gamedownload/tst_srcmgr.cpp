@@ -605,9 +605,23 @@ void TestSrcMgr::laterRefreshesMatchAFreshOne()
     QVERIFY(mgr.refreshOnce());
     const quint64 changedVersion = mgr.data().gamesVersion;
     QVERIFY(changedVersion > firstVersion);
-    // Nothing changed since: the readers are told so by the version.
+    // Nothing changed since: the readers are told so by the version, and the
+    // maps are those of the last refresh, shared rather than built again.
+    const SrcData before = mgr.data();
     QVERIFY(mgr.refreshOnce());
     QCOMPARE(mgr.data().gamesVersion, changedVersion);
+    QVERIFY(mgr.data().games.isSharedWith(before.games));
+    const QString second = CafeFixture::serverName(1);
+    for (const QString &server : {CafeFixture::serverName(0), second})
+        QVERIFY(mgr.data().serverGames.value(server).isSharedWith(before.serverGames.value(server)));
+    // A change in the second server's table alone reaches that server's map.
+    QVERIFY2(m_cafe.peer(1).exec(Service::GameManager,
+                                 QStringLiteral("update tGameList set gname = '副本' where GID = 30001"),
+                                 &error),
+             qPrintable(error));
+    QVERIFY(mgr.refreshOnce());
+    QVERIFY(mgr.data().games.isSharedWith(before.games));
+    QCOMPARE(mgr.data().serverGames.value(second).value(30001).gname, QStringLiteral("副本"));
 
     SrcMgr fresh;
     QVERIFY(fresh.refreshOnce());
@@ -615,6 +629,8 @@ void TestSrcMgr::laterRefreshesMatchAFreshOne()
     QCOMPARE(QVector<quint32>::fromList(games.keys()), QVector<quint32>::fromList(fresh.games().keys()));
     for (auto it = games.cbegin(); it != games.cend(); ++it)
         QVERIFY2(*it == fresh.games().value(it.key()), qPrintable(QString::number(it.key())));
+    QVERIFY(mgr.data().serverGames == fresh.data().serverGames);
+    QCOMPARE(mgr.data().types, fresh.data().types);
     QCOMPARE(games.value(30001).gname, QStringLiteral("改名"));
     QCOMPARE(games.value(30002).localState, GameRecord::kNotDownloaded);
     QCOMPARE(games.value(30002).gname, QStringLiteral("穿越火线"));
