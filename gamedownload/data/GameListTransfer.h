@@ -5,7 +5,7 @@
 #include <QtGlobal>
 
 #include <cstddef>
-#include <string>
+#include <string_view>
 
 // The packets of the game-list transfer on port 7000 of the console server:
 // bare headers for the keepalive (command 1) and the list info (21), a
@@ -33,7 +33,7 @@ struct ListInfo
 struct Block
 {
     quint32 blocksize = 0; // as announced
-    std::string data;      // blockdata as sent
+    std::string_view data; // blockdata as sent, in the reply's buffer
 };
 
 enum class Outcome {
@@ -48,7 +48,8 @@ QByteArray BlockRequest(const QByteArray &md5, quint32 blockIndex, quint32 block
 
 // reply: the received packet (size bytes, length field at 4).
 Outcome ReadInfo(const char *reply, std::size_t size, ListInfo &info, QString &errorText);
-// A non-zero status is not read further: the cycle starts over.
+// A non-zero status is not read further: the cycle starts over. The block's
+// data stays in the reply, valid while the reply is.
 Outcome ReadBlock(const char *reply, std::size_t size, Block &block, QString &errorText);
 
 // Why an announced list is not fetched; empty when it is fine.

@@ -4,6 +4,7 @@
 #include "GameListParser.h"
 
 #include "connection/ConfigFile.h"
+#include "connection/PacketHeader.h"
 #include "connection/SocketPrimitives.h"
 #include "platform/Socket.h"
 #include "platform/ThreadName.h"
@@ -185,7 +186,9 @@ bool SyncGameList::send(const QByteArray &request)
 
 bool SyncGameList::receive(int idleSeconds)
 {
-    std::fill(m_reply.begin(), m_reply.end(), '\0');
+    // Readers stop at the length the reply states: only a header left from an
+    // earlier reply could mislead, and a failed receive is never read.
+    std::fill_n(m_reply.begin(), PacketHeader::kSize, '\0');
     if (SendRecvPacketEx(m_socket, nullptr, 0, m_reply.data(), kReplyCapacity, kLengthOffset, idleSeconds)
         == 0)
         return true;
