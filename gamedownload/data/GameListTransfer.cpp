@@ -5,11 +5,8 @@
 #include "connection/PacketReader.h"
 #include "vgamemgr/publicmsg.pb.h"
 
-#include <google/protobuf/io/coded_stream.h>
-#include <google/protobuf/wire_format_lite.h>
-
 #include <algorithm>
-#include <climits>
+#include <optional>
 #include <stdexcept>
 
 namespace gamelisttransfer {
@@ -77,31 +74,83 @@ Outcome ReadInfo(const char *reply, std::size_t size, ListInfo &info, QString &e
     });
 }
 
+namespace {
+
+// A varint of at most `limit` bytes at p; false when it is longer or the data
+// ends inside it.
+bool readVarint(const uchar *&p, const uchar *end, int limit, quint64 &value)
+{
+    value = 0;
+    for (int i = 0; i < limit && p != end; ++i) {
+        const uchar byte = *p++;
+        value |= quint64(byte & 0x7f) << (7 * i);
+        if ((byte & 0x80) == 0)
+            return true;
+    }
+    return false;
+}
+
+// A plainly encoded gamelistblock_ack read as the message class reads it (the
+// last of a field counts, other fields are skipped), but with the block's
+// bytes left where they are: they are most of the reply. False for anything
+// unusual (a cut field, a group, a varint of more than 5 bytes), which the
+// message class reads in its own way.
+bool readBlockInPlace(const char *body, int n, Block &block)
+{
+    const auto *p = reinterpret_cast<const uchar *>(body);
+    const auto *const end = p + n;
+    std::optional<quint32> blocksize;
+    std::optional<std::string_view> data;
+    quint64 tag = 0;
+    quint64 value = 0;
+    while (p != end) {
+        if (!readVarint(p, end, 5, tag) || tag > 0xFFFFFFFFu || (tag >> 3) == 0)
+            return false;
+        switch (tag & 7) {
+        case 0:
+            if (!readVarint(p, end, 5, value))
+                return false;
+            if ((tag >> 3) == 2)
+                blocksize = quint32(value);
+            break;
+        case 1:
+        case 5: {
+            const int size = (tag & 7) == 1 ? 8 : 4;
+            if (end - p < size)
+                return false;
+            p += size;
+            break;
+        }
+        case 2:
+            if (!readVarint(p, end, 5, value) || value > quint64(end - p))
+                return false;
+            if ((tag >> 3) == 3)
+                data = std::string_view(reinterpret_cast<const char *>(p), std::size_t(value));
+            p += value;
+            break;
+        default:
+            return false;
+        }
+    }
+    block.blocksize = blocksize.value_or(0);
+    block.data = data.value_or(std::string_view());
+    return true;
+}
+
+} // namespace
+
 Outcome ReadBlock(const char *reply, std::size_t size, Block &block, QString &errorText)
 {
     return readReply(reply, size, errorText, false, [&](const char *body, int n) {
-        // As gamelistblock_ack parses (the last of a field counts, other fields
-        // are skipped, a break ends the reading with what was read), but the
-        // block's bytes stay where they are: they are most of the reply.
-        namespace wire = google::protobuf::internal;
-        google::protobuf::io::CodedInputStream input(reinterpret_cast<const quint8 *>(body), n);
-        const auto field = [](int number, wire::WireFormatLite::WireType type) {
-            return wire::WireFormatLite::MakeTag(number, type);
-        };
-        for (quint32 tag = input.ReadTag(); tag != 0; tag = input.ReadTag()) {
-            quint32 value = 0;
-            if (tag == field(2, wire::WireFormatLite::WIRETYPE_VARINT)) {
-                if (!input.ReadVarint32(&value))
-                    return;
-                block.blocksize = value;
-            } else if (tag == field(3, wire::WireFormatLite::WIRETYPE_LENGTH_DELIMITED)) {
-                if (!input.ReadVarint32(&value) || value > quint32(INT_MAX) || !input.Skip(int(value)))
-                    return;
-                block.data = std::string_view(body + input.CurrentPosition() - int(value), value);
-            } else if (!wire::WireFormatLite::SkipField(&input, tag)) {
-                return;
-            }
-        }
+        if (readBlockInPlace(body, n, block))
+            return;
+        // A message that does not parse is used with what it holds, as the
+        // message class leaves it.
+        msg::gamelistblock_ack ack;
+        (void)ack.ParseFromArray(body, n);
+        block.blocksize = ack.blocksize();
+        block.copy = std::move(*ack.mutable_blockdata());
+        block.data = block.copy;
     });
 }
 

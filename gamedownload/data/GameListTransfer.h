@@ -5,6 +5,7 @@
 #include <QtGlobal>
 
 #include <cstddef>
+#include <string>
 #include <string_view>
 
 // The packets of the game-list transfer on port 7000 of the console server:
@@ -32,8 +33,15 @@ struct ListInfo
 // One block of a block reply.
 struct Block
 {
+    Block() = default;
+    Block(const Block &) = delete; // data may point into copy
+    Block &operator=(const Block &) = delete;
+
     quint32 blocksize = 0; // as announced
-    std::string_view data; // blockdata as sent, in the reply's buffer
+    // blockdata as sent: in the reply's buffer, or in `copy` when the message
+    // does not parse and holds what the message class made of it.
+    std::string_view data;
+    std::string copy;
 };
 
 enum class Outcome {
