@@ -124,6 +124,13 @@ void block(const QByteArray &reply)
         const quint32 n = transfer::BlockBytes(b, missing);
         check(n <= missing && n <= b.blocksize && n <= b.data.size(), "a block adds what it carries");
     }
+    // The block is read in place; the message class reads the same.
+    PacketReader body = PacketReader::forPacket(reply.constData(), std::size_t(reply.size()), 40);
+    const quint32 size = body.ReadU32();
+    msg::gamelistblock_ack ack;
+    (void)ack.ParseFromArray(reply.constData() + body.cursor(), int(size));
+    check(ack.blocksize() == b.blocksize && ack.blockdata() == b.data,
+          "a block as the message class reads it");
 }
 
 template <typename Reply>

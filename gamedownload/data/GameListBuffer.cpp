@@ -39,7 +39,8 @@ GameListCopy CopyGameListBuffer()
 
 void GameListAssembly::reset(quint32 size)
 {
-    m_bytes = QByteArray(int(size), '\0');
+    // Every byte is written before the list is taken: no need to clear megabytes first.
+    m_bytes = QByteArray(int(size), Qt::Uninitialized);
     m_used = 0;
 }
 

@@ -2,6 +2,7 @@
 
 #include "NameInitials.h"
 
+#include "dataaccess/ReplyProblemLog.h"
 #include "vgamemgr/plmsg.pb.h"
 
 #include <google/protobuf/arena.h>
@@ -80,7 +81,9 @@ QVector<ListedEntry> listedEntries(const QVector<GameRecord> &games)
 }
 
 // The listed counters of every category, from the list's entries in order.
-void countListed(const QVector<ListedEntry> &entries, GameTypeMap &types, qint64 now)
+// Returns when they next change as time passes: the first second at which a
+// game counted as recent no longer is.
+qint64 countListed(const QVector<ListedEntry> &entries, GameTypeMap &types, qint64 now)
 {
     // Categories missing from this list keep their records but count afresh too.
     for (GameTypeRecord &type : types) {
@@ -88,6 +91,7 @@ void countListed(const QVector<ListedEntry> &entries, GameTypeMap &types, qint64
         type.recentCount = 0;
         type.listedSize = 0;
     }
+    qint64 changeAt = INT64_MAX;
     for (const ListedEntry &g : entries) {
         const auto type = types.find(g.cid);
         if (type == types.end() || !type->tshow || g.idcdelete != 0)
@@ -98,9 +102,12 @@ void countListed(const QVector<ListedEntry> &entries, GameTypeMap &types, qint64
             const quint64 room = quint64(INT64_MAX) - quint64(type->listedSize);
             type->listedSize = g.gsize >= room ? INT64_MAX : type->listedSize + qint64(g.gsize);
         }
-        if (qint64(g.idcuptime) >= now - kRecentSeconds)
+        if (qint64(g.idcuptime) >= now - kRecentSeconds) {
             ++type->recentCount;
+            changeAt = std::min(changeAt, qint64(g.idcuptime) + kRecentSeconds + 1);
+        }
     }
+    return changeAt;
 }
 
 // Moves the records of known categories into the game map.
@@ -138,13 +145,88 @@ void buildGames(QVector<GameRecord> &&parsed, const GameTypeMap &types, GameMap 
         ranking.append(entry.second);
 }
 
+// Reads a varint at p, moving p past it; false when the data ends inside it
+// or it runs past ten bytes.
+bool readVarint(const uchar *&p, const uchar *end, quint64 &value)
+{
+    value = 0;
+    for (int shift = 0; shift < 70 && p != end; shift += 7) {
+        const uchar byte = *p++;
+        value |= quint64(byte & 0x7f) << shift;
+        if ((byte & 0x80) == 0)
+            return true;
+    }
+    return false;
+}
+
 } // namespace
+
+quint64 CountListEntries(const QByteArray &blob)
+{
+    const auto *p = reinterpret_cast<const uchar *>(blob.constData());
+    const auto *const end = p + blob.size();
+    quint64 entries = 0;
+    quint64 tag = 0;
+    quint64 value = 0;
+    while (p != end && readVarint(p, end, tag)) {
+        ++entries;
+        const auto skip = [&](quint64 bytes) {
+            if (bytes > quint64(end - p))
+                return false;
+            p += bytes;
+            return true;
+        };
+        bool whole = true;
+        switch (tag & 7) {
+        case 0:
+            whole = readVarint(p, end, value);
+            break;
+        case 1:
+            whole = skip(8);
+            break;
+        case 2:
+            whole = readVarint(p, end, value) && skip(value);
+            break;
+        case 3: // a group's start and end: the fields between them count
+        case 4:
+            break;
+        case 5:
+            whole = skip(4);
+            break;
+        default:
+            whole = false;
+        }
+        // The parse stops where the wire format breaks, and so does the count.
+        if (!whole)
+            break;
+    }
+    return entries;
+}
+
+bool ReportOversizeList(const QByteArray &md5, quint64 entries)
+{
+    const QString digest = QString::fromLatin1(md5.toHex());
+    return ReplyProblemLog::report(
+        QStringLiteral("game list entries:") + digest,
+        QStringLiteral("central game list %1 refused: %2 entries, more than the %3 "
+                       "a list may hold; the last good list stays")
+            .arg(digest)
+            .arg(entries)
+            .arg(kMaxListEntries));
+}
 
 ParsedGameList ParseGameListBlob(const QByteArray &blob)
 {
     ParsedGameList parsed;
     if (blob.isEmpty())
         return parsed;
+    // Counted before anything is allocated for it.
+    const quint64 entries = CountListEntries(blob);
+    if (entries > kMaxListEntries) {
+        parsed.refused = true;
+        parsed.entries = entries;
+        return parsed;
+    }
     // One arena for the whole message: its thousands of parts go at once.
     google::protobuf::Arena arena;
     auto &list = *google::protobuf::Arena::CreateMessage<plmsg::pl_msg>(&arena);
@@ -169,17 +251,23 @@ void ApplyGameList(ParsedGameList parsed, GameTypeMap &types, GameMap &games, Ga
     updateTypes(parsed.types, types);
     const QVector<ListedEntry> entries = listedEntries(parsed.games);
     buildGames(std::move(parsed.games), types, games, ranking);
-    countListed(entries, types, now);
+    (void)countListed(entries, types, now);
 }
 
 int ParseGameList(GameTypeMap &types, GameMap &games, GameIdList &ranking)
 {
     const GameListCopy copy = CopyGameListBuffer();
-    games.clear();
-    ranking.clear();
-    if (copy.bytes.isEmpty())
+    if (copy.bytes.isEmpty()) {
+        games.clear();
+        ranking.clear();
         return 0;
-    ApplyGameList(ParseGameListBlob(copy.bytes), types, games, ranking, QDateTime::currentSecsSinceEpoch());
+    }
+    ParsedGameList parsed = ParseGameListBlob(copy.bytes);
+    if (parsed.refused) {
+        ReportOversizeList(copy.md5, parsed.entries);
+        return 0;
+    }
+    ApplyGameList(std::move(parsed), types, games, ranking, QDateTime::currentSecsSinceEpoch());
     return 0;
 }
 
@@ -192,16 +280,30 @@ int GameListParser::parse(GameTypeMap &types, GameMap &games, GameIdList &rankin
         if (m_built)
             ++m_buildId;
         m_built = false;
+        m_generation = 0;
+        m_blob.clear();
         return 0;
     }
     std::optional<ParsedGameList> parsed;
-    if (!m_built || copy.generation != m_generation) {
-        parsed = ParseGameListBlob(copy.bytes);
-        m_generation = copy.generation;
-        m_blob = copy.bytes;
-        m_types = parsed->types;
-        m_entries = listedEntries(parsed->games);
-        m_built = false;
+    if (copy.generation != m_generation && copy.generation != m_refusedGeneration) {
+        ParsedGameList read = ParseGameListBlob(copy.bytes);
+        if (read.refused) {
+            ReportOversizeList(copy.md5, read.entries);
+            m_refusedGeneration = copy.generation;
+        } else {
+            m_generation = copy.generation;
+            m_blob = copy.bytes;
+            m_types = read.types;
+            m_entries = listedEntries(read.games);
+            m_built = false;
+            parsed = std::move(read);
+        }
+    }
+    if (m_generation == 0) {
+        // Nothing but refused lists so far.
+        games.clear();
+        ranking.clear();
+        return 0;
     }
     updateTypes(m_types, types);
     const QMap<quint32, bool> flags = shownFlags(types);
@@ -217,6 +319,25 @@ int GameListParser::parse(GameTypeMap &types, GameMap &games, GameIdList &rankin
     }
     games = m_games;
     ranking = m_ranking;
-    countListed(m_entries, types, now);
+    // Counted again only when the list, the categories or the recent games
+    // changed: a refresh every few seconds would count the same every time.
+    const bool countsHold = m_countedGeneration == m_generation && m_countedAgainst == flags
+        && now >= m_countedAt && now < m_countsChangeAt;
+    if (countsHold) {
+        for (auto type = types.begin(); type != types.end(); ++type) {
+            const ListedCounts counts = m_counts.value(type.key());
+            type->listedCount = counts.listed;
+            type->recentCount = counts.recent;
+            type->listedSize = counts.size;
+        }
+        return 0;
+    }
+    m_countsChangeAt = countListed(m_entries, types, now);
+    m_countedAt = now;
+    m_countedGeneration = m_generation;
+    m_countedAgainst = flags;
+    m_counts.clear();
+    for (auto type = types.cbegin(); type != types.cend(); ++type)
+        m_counts.insert(type.key(), {type->listedCount, type->recentCount, type->listedSize});
     return 0;
 }

@@ -10,6 +10,22 @@
 #include <QVector>
 #include <QtGlobal>
 
+// The most entries a central list may hold. Real lists hold tens of thousands
+// of games. An entry costs 2 bytes in the list but about 460 once parsed, so
+// the 64 MiB a list may take could ask for gigabytes and pass Qt's 2 GiB limit
+// on one container; 500 000 leaves room tenfold above real lists and keeps a
+// parsed list near 230 MB.
+constexpr quint64 kMaxListEntries = 500000;
+
+// The top-level fields of a serialized pl_msg: its categories and games, and
+// whatever else it carries, counted without parsing as far as the wire format
+// holds (a group's fields count as they come).
+quint64 CountListEntries(const QByteArray &blob);
+
+// Logs once per list that a list of more than kMaxListEntries entries was
+// refused (md5: the list's digest). True when it logs.
+bool ReportOversizeList(const QByteArray &md5, quint64 entries);
+
 // The central list as read from one blob, before it meets the type map.
 struct ParsedGameList
 {
@@ -21,10 +37,14 @@ struct ParsedGameList
     };
     QVector<Type> types;       // the entries with a name, in list order
     QVector<GameRecord> games; // central fields and pinyin initials, in list order
+    // More than kMaxListEntries entries: nothing was read.
+    bool refused = false;
+    quint64 entries = 0; // counted when refused
 };
 
 // Reads a serialized pl_msg. A parse error is not reported: whatever the
-// message holds afterwards is used.
+// message holds afterwards is used. A list of more entries than a list may
+// hold is refused unread.
 ParsedGameList ParseGameListBlob(const QByteArray &blob);
 
 // Updates the type map from the parsed list (names and tshow set, counters
@@ -35,12 +55,13 @@ void ApplyGameList(ParsedGameList parsed, GameTypeMap &types, GameMap &games, Ga
                    qint64 now);
 
 // Rebuilds the game map and the ranking from the published list and updates
-// the type map (no list: both empty). Returns 0.
+// the type map (no list: both empty; a refused list changes nothing). Returns 0.
 int ParseGameList(GameTypeMap &types, GameMap &games, GameIdList &ranking);
 
 // ParseGameList for a caller that refreshes repeatedly: the blob is parsed and
 // its initials computed once per published list, and the game map and ranking
-// are reused while the list and the categories stay the same.
+// are reused while the list and the categories stay the same. A refused list
+// leaves the last good one in use.
 class GameListParser
 {
 public:
@@ -58,7 +79,8 @@ public:
     };
 
 private:
-    quint64 m_generation = 0;
+    quint64 m_generation = 0; // of m_blob; 0: no list read
+    quint64 m_refusedGeneration = 0;
     QByteArray m_blob;
     QVector<ParsedGameList::Type> m_types;
     QVector<ListedEntry> m_entries;
@@ -68,4 +90,18 @@ private:
     GameIdList m_ranking;
     bool m_built = false;
     quint64 m_buildId = 0;
+
+    // The listed counters as last counted: they hold for the same list and
+    // categories from m_countedAt until m_countsChangeAt.
+    struct ListedCounts
+    {
+        qint32 listed = 0;
+        qint32 recent = 0;
+        qint64 size = 0;
+    };
+    QMap<quint32, ListedCounts> m_counts;
+    quint64 m_countedGeneration = 0;
+    QMap<quint32, bool> m_countedAgainst;
+    qint64 m_countedAt = 0;
+    qint64 m_countsChangeAt = 0;
 };

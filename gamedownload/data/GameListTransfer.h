@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <string>
+#include <string_view>
 
 // The packets of the game-list transfer on port 7000 of the console server:
 // bare headers for the keepalive (command 1) and the list info (21), a
@@ -32,8 +33,15 @@ struct ListInfo
 // One block of a block reply.
 struct Block
 {
+    Block() = default;
+    Block(const Block &) = delete; // data may point into copy
+    Block &operator=(const Block &) = delete;
+
     quint32 blocksize = 0; // as announced
-    std::string data;      // blockdata as sent
+    // blockdata as sent: in the reply's buffer, or in `copy` when the message
+    // does not parse and holds what the message class made of it.
+    std::string_view data;
+    std::string copy;
 };
 
 enum class Outcome {
@@ -48,7 +56,8 @@ QByteArray BlockRequest(const QByteArray &md5, quint32 blockIndex, quint32 block
 
 // reply: the received packet (size bytes, length field at 4).
 Outcome ReadInfo(const char *reply, std::size_t size, ListInfo &info, QString &errorText);
-// A non-zero status is not read further: the cycle starts over.
+// A non-zero status is not read further: the cycle starts over. The block's
+// data stays in the reply, valid while the reply is.
 Outcome ReadBlock(const char *reply, std::size_t size, Block &block, QString &errorText);
 
 // Why an announced list is not fetched; empty when it is fine.

@@ -6,7 +6,7 @@
 #include <QString>
 
 // SQL text to the game manager (service 4) over the socket table's dbtport
-// channel: the 65536-byte reply buffer (zero behind the reply), or a null
+// channel: the reply's bytes (as many as its length field states), or a null
 // array when no reply came. A refused statement (see SqlStatement) is not sent.
 QByteArray SendGameMgrSql(const SqlStatement &statement);
 QByteArray SendGameMgrSqlTo(const QString &server, const SqlStatement &statement);

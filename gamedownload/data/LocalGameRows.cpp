@@ -5,6 +5,8 @@
 #include "connection/SqlPacket.h"
 #include "dataaccess/SqlQueryFrame.h"
 
+#include <algorithm>
+
 namespace localgames {
 
 const char kCountStatement[] = "select count(*) from tGameList";
@@ -58,6 +60,19 @@ void writeCommon(GameRecord &g, const Row &row)
 }
 
 } // namespace
+
+void ClearLocalStates(GameMap &games)
+{
+    const bool dirty = std::any_of(games.cbegin(), games.cend(), [](const GameRecord &g) {
+        return g.localState != GameRecord::kNotDownloaded || g.p2pTask != 0;
+    });
+    if (!dirty)
+        return;
+    for (GameRecord &g : games) {
+        g.localState = GameRecord::kNotDownloaded;
+        g.p2pTask = 0;
+    }
+}
 
 void MergeLocalRow(GameMap &games, const Row &row, NameInitials *initials)
 {

@@ -40,6 +40,10 @@ struct Row
 SqlStatement PageStatement(quint32 page);
 Row ReadRow(SqlReply &reply);
 
+// Every game back to not downloaded and without a P2P task, as before the
+// console's rows merge in. A map without either (freshly parsed) stays shared.
+void ClearLocalStates(GameMap &games);
+
 // The console server's row into the game map: kept when it is a custom game or
 // has a downloaded version (the game is then present); other rows change nothing.
 // initials: the converter for custom games' names, made here when none is given.

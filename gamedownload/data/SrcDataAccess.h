@@ -14,7 +14,6 @@
 #include <functional>
 #include <memory>
 
-class NameInitials;
 class NetworkAccessManager;
 
 // The resource centre's access to the game manager (service 4) of the cafe
@@ -66,7 +65,8 @@ public:
     // tGameList. loadLocalGames: the console server's rows merged into the game
     // map; 0, 1 for a count or a page answered with an error status, -1 without
     // a reply (or the count when it is below 0). The pages end at a short one,
-    // at a failed one, at the stop and at kMaxGameRows.
+    // at a failed one, at the stop and at kMaxGameRows. A read that fails
+    // merges no row: a part of the table is no answer.
     int loadLocalGames(GameMap &games, const StopCheck &stopped = StopCheck());
     int loadLocalGamePage(GameMap &games, quint32 page);
     // One server's view of the present games (pages as loadLocalGames).
@@ -102,7 +102,5 @@ public:
     int setSpeedLimits(const SpeedLimitDay &hours, SpeedLimitFailures *failures = nullptr);
 
 private:
-    int readLocalPage(GameMap &games, quint32 page, NameInitials &initials);
-
     std::unique_ptr<NetworkAccessManager> m_nam;
 };

@@ -5,6 +5,7 @@
 
 #include "connection/NetWork.h"
 #include "dataaccess/DiskQueries.h"
+#include "dataaccess/ReplyProblemLog.h"
 #include "platform/StopWithApplication.h"
 #include "platform/ThreadName.h"
 
@@ -230,17 +231,27 @@ void SrcMgr::_onSelectChanged(int, qulonglong)
 bool SrcMgr::refreshOnce()
 {
     std::lock_guard<std::mutex> running(m_refreshRun);
-    SrcData built;
-    const SrcRefresh::Outcome outcome = m_refresh->run(
-        built, [this] { return m_stop.load(); }, m_stepHook);
-    // A refresh that ends after the stop is not shown: the pages may be going.
-    if (outcome != SrcRefresh::Outcome::Complete || m_stop)
+    try {
+        SrcData built;
+        const SrcRefresh::Outcome outcome = m_refresh->run(
+            built, [this] { return m_stop.load(); }, m_stepHook);
+        // A refresh that ends after the stop is not shown: the pages may be going.
+        if (outcome != SrcRefresh::Outcome::Complete || m_stop)
+            return false;
+        // Compared here, outside the lock: the page would otherwise compare every
+        // game on the GUI thread after each refresh.
+        const GameMap published = games();
+        publish(built, built.games == published ? &published : nullptr);
+        return true;
+    } catch (const std::exception &e) {
+        // Memory running out (or a container's limit) fails this refresh like
+        // any other failure: the last picture stays and the thread goes on.
+        const QString cause = QString::fromLocal8Bit(e.what());
+        ReplyProblemLog::report(
+            QStringLiteral("resource-centre refresh:") + cause,
+            QStringLiteral("resource-centre refresh failed (%1); the last picture stays").arg(cause));
         return false;
-    // Compared here, outside the lock: the page would otherwise compare every
-    // game on the GUI thread after each refresh.
-    const GameMap published = games();
-    publish(built, built.games == published ? &published : nullptr);
-    return true;
+    }
 }
 
 void SrcMgr::publishForTest(SrcData data)

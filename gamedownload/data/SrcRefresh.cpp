@@ -1,13 +1,16 @@
 #include "SrcRefresh.h"
 
-#include "SrcCounts.h"
+#include "NameInitials.h"
 #include "SrcDataAccess.h"
 
 #include "connection/CommonUtil.h"
+#include "connection/LNetWork.h"
 #include "dataaccess/DiskQueries.h"
 #include "dataaccess/ServerQueries.h"
 
 #include <QDateTime>
+
+#include <algorithm>
 
 bool SrcRefresh::listsAddress(const QString &joinedAddresses, const QString &address)
 {
@@ -22,6 +25,34 @@ bool SrcRefresh::listsAddress(const QString &joinedAddresses, const QString &add
     return false;
 }
 
+GameMap SrcRefresh::mergeConsoleGames(const GameMap &central, quint64 buildId)
+{
+    GameMap games = m_merged.start(central, buildId);
+    localgames::ClearLocalStates(games);
+    NameInitials initials;
+    for (const localgames::Row &row : m_localTable.rows())
+        localgames::MergeLocalRow(games, row, &initials);
+    taskreplies::ApplyP2PQueue(m_p2pQueue, games);
+    return games;
+}
+
+GameMap SrcRefresh::serverGames(ServerState &state, const GameTableRead &table, const GameMap &games,
+                                quint64 gamesSerial, bool isConsole)
+{
+    const quint64 from[3] = {gamesSerial, table.serial(), state.updatesSerial};
+    if (state.built && std::equal(from, from + 3, state.builtFrom) && state.builtAsConsole == isConsole)
+        return state.games;
+    GameMap copies = localgames::PresentGames(games);
+    for (const localgames::Row &row : table.rows())
+        localgames::MergeServerRow(copies, row, isConsole);
+    taskreplies::ApplyUpdateQueue(state.updates, copies);
+    state.games = copies;
+    std::copy(from, from + 3, state.builtFrom);
+    state.builtAsConsole = isConsole;
+    state.built = true;
+    return copies;
+}
+
 SrcRefresh::Outcome SrcRefresh::run(SrcData &built, const StopCheck &stopped, const StepHook &hook)
 {
     // Between two steps: the hook (tests), then the stop check.
@@ -33,6 +64,8 @@ SrcRefresh::Outcome SrcRefresh::run(SrcData &built, const StopCheck &stopped, co
 
     SrcDataAccess access;
     const QString consoleAddress = CommonUtil::serverIp();
+    // The console by the socket table's name for it, as SendGameMgrSql finds it.
+    const QString consoleName = LNetWork::instance()->serverName();
     QString error;
 
     if (!next("parse"))
@@ -40,14 +73,13 @@ SrcRefresh::Outcome SrcRefresh::run(SrcData &built, const StopCheck &stopped, co
     GameMap central;
     m_parser.parse(m_types, central, built.ranking, QDateTime::currentSecsSinceEpoch());
     const quint64 buildId = m_parser.buildId();
-    built.games = m_merged.start(central, buildId);
 
     if (!next("local games"))
         return Outcome::Stopped;
     // Without the console's own rows every game would show as not downloaded
     // and never clicked (the hot-game counts all 0): the pass fails and the
     // last good picture stays.
-    if (access.loadLocalGames(built.games, stopped) != 0)
+    if (m_localTable.read(&consoleName, stopped) != 0)
         return Outcome::Failed;
 
     if (!next("p2p tasks"))
@@ -57,9 +89,14 @@ SrcRefresh::Outcome SrcRefresh::run(SrcData &built, const StopCheck &stopped, co
     taskreplies::TaskQueue p2p;
     const int p2pResult = access.readP2PQueue(p2p, error);
     built.reachable = p2pResult != -1;
-    if (p2pResult == 0)
-        m_p2pQueue = p2p;
-    taskreplies::ApplyP2PQueue(m_p2pQueue, built.games);
+    if (p2pResult == 0 && p2p != m_p2pQueue) {
+        m_p2pQueue = std::move(p2p);
+        ++m_p2pSerial;
+    }
+    const GamesSource source{buildId, m_localTable.serial(), m_p2pSerial};
+    const bool sameGames = m_games.valid && m_games.source == source;
+    const quint64 gamesSerial = sameGames ? m_games.serial : ++m_gamesBuilt;
+    built.games = sameGames ? m_games.games : mergeConsoleGames(central, buildId);
     built.sendSpeed = m_p2pQueue.sendSpeed;
     built.summedSpeed = m_p2pQueue.summedSpeed;
     built.p2pTaskIds = m_p2pQueue.taskIds;
@@ -79,39 +116,56 @@ SrcRefresh::Outcome SrcRefresh::run(SrcData &built, const StopCheck &stopped, co
         }
         if (!next("server disks"))
             return Outcome::Stopped;
+        ServerState &state = m_serverStates[server.SERVER];
         QVector<DiskRecord> disks;
         if (QueryServerDisks(server, disks, error) == 0)
-            m_disks.insert(server.SERVER, disks);
+            state.disks = disks;
         // A server not answered keeps the disks of its last answer, not none.
-        built.serverDisks.insert(server.SERVER, m_disks.value(server.SERVER));
+        built.serverDisks.insert(server.SERVER, state.disks);
 
         if (!next("server games"))
             return Outcome::Stopped;
-        GameMap games;
-        // As the disks: a server whose games were not read keeps its last ones,
-        // not copies that seem to have no version on it.
-        if (access.loadServerGames(server.SERVER, games, built.games, server.isconsole, stopped) == 0)
-            m_serverGames.insert(server.SERVER, games);
-        else if (m_serverGames.contains(server.SERVER))
-            games = m_serverGames.value(server.SERVER);
+        // The console's table was read above, moments ago: the same statements
+        // on the same link are not sent twice.
+        // A server whose table is not read keeps the rows of its last good read,
+        // not copies that would seem to have no version on it.
+        const bool readAbove = server.SERVER == consoleName;
+        if (!readAbove)
+            state.table.read(&server.SERVER, stopped);
+        const GameTableRead &table = readAbove ? m_localTable : state.table;
         // As the P2P queue: a server not answered keeps its last update queue.
         taskreplies::TaskQueue updates;
-        if (access.readUpdateQueue(server.SERVER, updates, error) == 0)
-            m_updateQueues.insert(server.SERVER, updates);
-        updates = m_updateQueues.value(server.SERVER);
-        taskreplies::ApplyUpdateQueue(updates, games);
-        built.serverGames.insert(server.SERVER, games);
-        built.serverUpdateTasks.insert(server.SERVER, updates.taskIds);
+        if (access.readUpdateQueue(server.SERVER, updates, error) == 0 && updates != state.updates) {
+            state.updates = std::move(updates);
+            ++state.updatesSerial;
+        }
+        built.serverGames.insert(server.SERVER,
+                                 serverGames(state, table, built.games, gamesSerial, server.isconsole));
+        built.serverUpdateTasks.insert(server.SERVER, state.updates.taskIds);
     }
 
     if (!next("recount"))
         return Outcome::Stopped;
-    const srccounts::Totals totals = srccounts::Recount(built.games, m_types);
-    built.customGameCount = totals.customGameCount;
-    built.downloadingCount = totals.downloadingCount;
-    built.taskByteSum = totals.taskByteSum;
+    if (sameGames) {
+        // The same games and so the same categories: their counts stand.
+        for (auto type = m_types.begin(); type != m_types.end(); ++type) {
+            const GameTypeRecord counted = m_games.counted.value(type.key());
+            type->localCount = counted.localCount;
+            type->withdrawnCount = counted.withdrawnCount;
+        }
+    } else {
+        m_games.totals = srccounts::Recount(built.games, m_types);
+        m_games.counted = m_types;
+        m_games.games = built.games;
+        m_games.source = source;
+        m_games.serial = gamesSerial;
+        m_games.valid = true;
+        m_merged.keep(built.games, buildId);
+    }
+    built.customGameCount = m_games.totals.customGameCount;
+    built.downloadingCount = m_games.totals.downloadingCount;
+    built.taskByteSum = m_games.totals.taskByteSum;
     built.types = m_types;
     built.consoleServerName = m_consoleServerName;
-    m_merged.keep(built.games, buildId);
     return Outcome::Complete;
 }

@@ -1,8 +1,10 @@
 #include "SyncGameList.h"
 
 #include "GameListBuffer.h"
+#include "GameListParser.h"
 
 #include "connection/ConfigFile.h"
+#include "connection/PacketHeader.h"
 #include "connection/SocketPrimitives.h"
 #include "platform/Socket.h"
 #include "platform/ThreadName.h"
@@ -133,6 +135,9 @@ void SyncGameList::runCycle()
         const GameListCopy held = CopyGameListBuffer();
         if (!held.bytes.isEmpty() && held.md5 == info.md5)
             return;
+        // A list refused for its size would be refused again: only a new one is fetched.
+        if (info.md5 == m_refusedMd5)
+            return;
         switch (fetch(info)) {
         case FetchResult::Restart:
             // The server could not hand out a block: start over after a pause,
@@ -181,7 +186,9 @@ bool SyncGameList::send(const QByteArray &request)
 
 bool SyncGameList::receive(int idleSeconds)
 {
-    std::fill(m_reply.begin(), m_reply.end(), '\0');
+    // Readers stop at the length the reply states: only a header left from an
+    // earlier reply could mislead, and a failed receive is never read.
+    std::fill_n(m_reply.begin(), PacketHeader::kSize, '\0');
     if (SendRecvPacketEx(m_socket, nullptr, 0, m_reply.data(), kReplyCapacity, kLengthOffset, idleSeconds)
         == 0)
         return true;
@@ -264,6 +271,15 @@ SyncGameList::FetchResult SyncGameList::fetch(const ListInfo &info)
             break;
     }
     if (digest.result() != info.md5) {
+        fail(failedText());
+        return FetchResult::Failed;
+    }
+    // A list of more entries than a list may hold would take gigabytes once
+    // parsed: refused as a list that fails its digest, the last good one stays.
+    const quint64 entries = CountListEntries(assembly.bytes());
+    if (entries > kMaxListEntries) {
+        ReportOversizeList(info.md5, entries);
+        m_refusedMd5 = info.md5;
         fail(failedText());
         return FetchResult::Failed;
     }

@@ -18,8 +18,9 @@
 // cycles a keepalive every 3000 ms holds the connection open.
 //
 // A transfer fills a side buffer of its own; the list is published only when
-// its length and MD5 digest match what the server announced, so a failed or
-// cut transfer leaves the previous list in place. Intervals run on the
+// its length and MD5 digest match what the server announced and it holds no
+// more entries than a list may, so a failed, cut or refused transfer leaves the
+// previous list in place. A refused list is not fetched again. Intervals run on the
 // monotonic clock; between them the thread sleeps until the next one is due.
 // Stops are cooperative: stopSync() wakes the sleep, and an exchange in
 // progress by shutting the socket down.
@@ -88,6 +89,7 @@ private:
     // Sync thread only.
     bool m_connected = false;
     QByteArray m_reply;
+    QByteArray m_refusedMd5; // the last list refused for its entries
     std::chrono::steady_clock::time_point m_lastCycle;
     std::chrono::steady_clock::time_point m_lastKeepalive;
 

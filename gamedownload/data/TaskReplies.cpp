@@ -49,6 +49,12 @@ TaskRecord updateTask(const msg::UPDATE_SM_ALLTASKSTATUS_res::info &i)
 
 } // namespace
 
+bool operator==(const TaskQueue &a, const TaskQueue &b)
+{
+    return a.sendSpeed == b.sendSpeed && a.summedSpeed == b.summedSpeed && a.taskIds == b.taskIds
+        && a.tasks == b.tasks;
+}
+
 TaskQueue ReadP2PQueue(const msg::P2P_SM_GETALLTASK_res &reply)
 {
     TaskQueue queue;

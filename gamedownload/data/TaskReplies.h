@@ -23,6 +23,12 @@ struct TaskQueue
     QMap<quint32, TaskRecord> tasks; // each game's last entry
 };
 
+bool operator==(const TaskQueue &a, const TaskQueue &b);
+inline bool operator!=(const TaskQueue &a, const TaskQueue &b)
+{
+    return !(a == b);
+}
+
 TaskQueue ReadP2PQueue(const vn_msg::vgamemgr::publicmsg::P2P_SM_GETALLTASK_res &reply);
 TaskQueue ReadUpdateQueue(const vn_msg::vgamemgr::publicmsg::UPDATE_SM_ALLTASKSTATUS_res &reply);
 

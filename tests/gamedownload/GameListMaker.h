@@ -55,6 +55,17 @@ inline QByteArray blob(const QVector<Type> &types, const QVector<Game> &games)
     return QByteArray::fromStdString(list.SerializeAsString());
 }
 
+// A list of `entries` entries of 2 bytes each, the cheapest a list can hold:
+// one category (key 0, named "zz"), then empty games.
+inline QByteArray emptyEntries(int entries)
+{
+    QByteArray list = QByteArray::fromHex("1a06080012027a7a");
+    list.reserve(2 * entries + 6);
+    for (int i = 1; i < entries; ++i)
+        list.append("\x22\x00", 2);
+    return list;
+}
+
 // Makes the list the published one, as a finished transfer does.
 inline void publish(const QByteArray &bytes)
 {

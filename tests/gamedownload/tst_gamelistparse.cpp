@@ -8,6 +8,7 @@
 #include "gamedownload/data/StateNames.h"
 
 #include "connection/Pinyin.h"
+#include "dataaccess/ReplyProblemLog.h"
 
 #include <QtTest>
 
@@ -61,6 +62,9 @@ private slots:
     void noListYet();
     void parserReusesAnUnchangedList();
     void parserReadsASecondList();
+    void listEntries_data();
+    void listEntries();
+    void parserKeepsTheLastListWithinTheBound();
     void stateNames();
     void initialsForManyNames();
     void mergeRows_data();
@@ -163,6 +167,16 @@ void TestGameListParse::listedCounters()
     parser.parse(types, games, ranking, kNow);
     QCOMPARE(types.value(77).listedCount, 3);
     QCOMPARE(types.value(77).listedSize, qint64(3000));
+    QCOMPARE(types.value(77).recentCount, 1);
+    // A week after its update a game is no longer recent, at the second it is
+    // not; with the clock set back it is again.
+    parser.parse(types, games, ranking, kNow - 100 + 604800);
+    QCOMPARE(types.value(77).recentCount, 1);
+    parser.parse(types, games, ranking, kNow - 100 + 604801);
+    QCOMPARE(types.value(77).recentCount, 0);
+    QCOMPARE(types.value(77).listedCount, 3);
+    parser.parse(types, games, ranking, kNow - 1);
+    QCOMPARE(types.value(77).recentCount, 2);
 }
 
 void TestGameListParse::listedSizeSaturates()
@@ -236,6 +250,70 @@ void TestGameListParse::parserReadsASecondList()
     QCOMPARE(games.value(30003).gname, QStringLiteral("新游戏"));
     QCOMPARE(ranking, (GameIdList{30002, 30003, 30001}));
     QCOMPARE(types.value(78).listedCount, 2);
+}
+
+void TestGameListParse::listEntries_data()
+{
+    QTest::addColumn<QByteArray>("list");
+    QTest::addColumn<quint64>("entries");
+    const QByteArray two =
+        maker::blob(kTypes, {{30001, 77, QStringLiteral("a"), 1}, {30002, 78, QStringLiteral("b"), 2}});
+    QTest::newRow("nothing") << QByteArray() << quint64(0);
+    QTest::newRow("ver, three categories, two games") << two << quint64(6);
+    QTest::newRow("cut inside the last game") << two.left(two.size() - 1) << quint64(6);
+    QTest::newRow("cut inside a tag") << QByteArray::fromHex("0803a0") << quint64(1);
+    // Field 30 as a varint, a fixed64, a fixed32 and a length-delimited field.
+    const QByteArray unknown = QByteArray::fromHex("f00101f1010102030405060708f50101020304f2010161");
+    QTest::newRow("unknown fields of every wire type") << unknown << quint64(4);
+    QTest::newRow("a length past the end") << QByteArray::fromHex("080322ff0100") << quint64(2);
+    QTest::newRow("2 bytes an entry") << maker::emptyEntries(1000) << quint64(1000);
+}
+
+void TestGameListParse::listEntries()
+{
+    QFETCH(QByteArray, list);
+    QFETCH(quint64, entries);
+    QCOMPARE(CountListEntries(list), entries);
+}
+
+// A list of more entries than a list may hold would take gigabytes once read:
+// it is refused unread and the last good list stays, with one log line.
+void TestGameListParse::parserKeepsTheLastListWithinTheBound()
+{
+    ReplyProblemLog::resetForTest();
+    maker::publish(maker::blob(kTypes, {{30001, 77, QStringLiteral("天涯明月刀"), 3}}));
+    GameListParser parser;
+    GameTypeMap types;
+    GameMap games;
+    GameIdList ranking;
+    parser.parse(types, games, ranking, kNow);
+    const quint64 build = parser.buildId();
+
+    const QByteArray over = maker::emptyEntries(int(kMaxListEntries) + 1);
+    QCOMPARE(CountListEntries(over), kMaxListEntries + 1);
+    QVERIFY(ParseGameListBlob(over).refused);
+    maker::publish(over);
+    parser.parse(types, games, ranking, kNow);
+    QCOMPARE(keys(games), QVector<quint32>{30001});
+    QCOMPARE(ranking, GameIdList{30001});
+    QCOMPARE(types.value(77).listedCount, 1);
+    QVERIFY(!types.contains(0));
+    QCOMPARE(parser.buildId(), build);
+    const QString key = QStringLiteral("game list entries:")
+        + QString::fromLatin1(QCryptographicHash::hash(over, QCryptographicHash::Md5).toHex());
+    QVERIFY(ReplyProblemLog::wasReported(key));
+
+    // Refused before any list was read: no games.
+    GameListParser fresh;
+    GameMap none{{1, GameRecord()}};
+    fresh.parse(types, none, ranking, kNow);
+    QVERIFY(none.isEmpty());
+    QVERIFY(ranking.isEmpty());
+
+    // The next list within the bound is read.
+    maker::publish(maker::blob(kTypes, {{30002, 78, QStringLiteral("b"), 1}}));
+    parser.parse(types, games, ranking, kNow);
+    QCOMPARE(keys(games), QVector<quint32>{30002});
 }
 
 void TestGameListParse::stateNames()

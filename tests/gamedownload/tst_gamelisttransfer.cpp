@@ -7,8 +7,10 @@
 #include "common/Loopback.h"
 #include "common/ThreadNames.h"
 
+#include "connection/MessagePacket.h"
 #include "connection/SocketPrimitives.h"
 #include "gamedownload/data/GameListBuffer.h"
+#include "gamedownload/data/GameListTransfer.h"
 #include "gamedownload/data/SyncGameList.h"
 #include "vgamemgr/publicmsg.pb.h"
 
@@ -105,6 +107,8 @@ private slots:
     void serverErrorTextIsReported();
     void unreachableServer();
     void stopWakesTransferOnSilentServer();
+    void blockReadAsTheMessageClassReads_data();
+    void blockReadAsTheMessageClassReads();
 
 private:
     // Starts a synchronisation with the interval; signals go to m_recorder.
@@ -375,6 +379,42 @@ void TestGameListTransfer::stopWakesTransferOnSilentServer()
     SetSocketIdleStepForTest(1000);
     QVERIFY(stopped);
     QCOMPARE(CopyGameListBuffer().bytes, previous);
+}
+
+void TestGameListTransfer::blockReadAsTheMessageClassReads_data()
+{
+    // gamelistblock_ack bodies: 08 index, 10 blocksize, 1a blockdata.
+    QTest::addColumn<QByteArray>("body");
+    QTest::newRow("plain") << QByteArray::fromHex("0801100318036162631a03616263");
+    QTest::newRow("fields twice, the last counts")
+        << QByteArray::fromHex("1a0278781002100318036162631a03646566");
+    QTest::newRow("unknown fields of every kind")
+        << QByteArray::fromHex("28053102030405060708093a02787815010203041a03616263");
+    QTest::newRow("blockdata as a varint") << QByteArray::fromHex("1a02787818051005");
+    QTest::newRow("a later blockdata cut short") << QByteArray::fromHex("1a027878100a1a0a6162");
+    QTest::newRow("blocksize cut short") << QByteArray::fromHex("1a02787810ff");
+    QTest::newRow("a tag of six bytes") << QByteArray::fromHex("1a0278788880808080000a1a03616263");
+    QTest::newRow("a group") << QByteArray::fromHex("2b08011a03616263241a027878");
+    QTest::newRow("an end of group") << QByteArray::fromHex("1a027878241a03616263");
+    QTest::newRow("a zero tag") << QByteArray::fromHex("1a027878001a03616263");
+    QTest::newRow("nothing") << QByteArray();
+}
+
+// The block is read in place where the message is plainly encoded, by the
+// message class otherwise: either way what the message class reads.
+void TestGameListTransfer::blockReadAsTheMessageClassReads()
+{
+    QFETCH(QByteArray, body);
+    const QByteArray reply = BuildMessagePacket(22, 6, body);
+    gamelisttransfer::Block block;
+    QString error;
+    QCOMPARE(gamelisttransfer::ReadBlock(reply.constData(), std::size_t(reply.size()), block, error),
+             gamelisttransfer::Outcome::Ok);
+    vn_msg::vgamemgr::publicmsg::gamelistblock_ack ack;
+    (void)ack.ParseFromArray(body.constData(), body.size());
+    QCOMPARE(block.blocksize, ack.blocksize());
+    QCOMPARE(QByteArray(block.data.data(), int(block.data.size())),
+             QByteArray::fromStdString(ack.blockdata()));
 }
 
 QTEST_GUILESS_MAIN(TestGameListTransfer)

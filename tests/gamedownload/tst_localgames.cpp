@@ -3,7 +3,9 @@
 #include "GameCafe.h"
 
 #include "common/Loopback.h"
+#include "common/Waits.h"
 
+#include "gamedownload/data/GameTableRead.h"
 #include "gamedownload/data/LocalGameRows.h"
 #include "gamedownload/data/SrcDataAccess.h"
 
@@ -34,6 +36,7 @@ private slots:
     void localTableFailures();
     void tableLargerThanAnyCafeBefore();
     void stopEndsThePages();
+    void tableKeptWhileItsRepliesRepeat();
     void serverGamesFromTheirOwnTables();
     void updateGameQuotesTexts();
 
@@ -90,13 +93,14 @@ void TestLocalGames::localTableFailures_data()
     QTest::addColumn<bool>("silent");
     QTest::addColumn<int>("result");
     QTest::addColumn<int>("present");
-    // An error status fails the read (1): the caller keeps its last good games.
+    // An error status fails the read (1) as no reply does (-1), and a failed
+    // read merges no row: a part of the table is no answer. (Page 0 holds 100
+    // custom games, page 1 50 games with a version, page 2 25.)
     QTest::newRow("count answered with an error") << QStringLiteral("count(*)") << false << 1 << 0;
     QTest::newRow("count without a reply") << QStringLiteral("count(*)") << true << -1 << 0;
-    // Page 0 holds 100 custom games, page 1 50 games with a version, page 2 25.
-    QTest::newRow("middle page with an error") << QStringLiteral("limit 100,100") << false << 1 << 100;
-    QTest::newRow("last page with an error") << QStringLiteral("limit 200,100") << false << 1 << 150;
-    QTest::newRow("middle page without a reply") << QStringLiteral("limit 100,100") << true << -1 << 100;
+    QTest::newRow("middle page with an error") << QStringLiteral("limit 100,100") << false << 1 << 0;
+    QTest::newRow("last page with an error") << QStringLiteral("limit 200,100") << false << 1 << 0;
+    QTest::newRow("middle page without a reply") << QStringLiteral("limit 100,100") << true << -1 << 0;
 }
 
 void TestLocalGames::localTableFailures()
@@ -175,6 +179,72 @@ void TestLocalGames::stopEndsThePages()
     QCOMPARE(asked, 1);
     QCOMPARE(games.size(), 100);
     QCOMPARE(m_cafe.statements(0).size(), 2);
+}
+
+// A table read against its last good read: while every reply repeats, no row
+// is read and the rows stay; a change on the last page is read with the pages
+// before it, in order; a failed read is no reference for the next.
+void TestLocalGames::tableKeptWhileItsRepliesRepeat()
+{
+    QString error;
+    QVERIFY2(m_cafe.setUp({kConsole}, &error), qPrintable(error));
+    QVector<QVariantList> rows;
+    for (quint32 i = 0; i < 250; ++i)
+        rows.append(gameRow(20001 + i, QStringLiteral("游戏%1").arg(i), 1, 1));
+    QVERIFY2(testpeer::gamemgr::addGames(m_cafe.console(), rows, &error), qPrintable(error));
+    const auto names = [](const GameTableRead &table) {
+        QStringList names;
+        for (const localgames::Row &row : table.rows())
+            names << row.gname;
+        return names;
+    };
+    const QString server = CafeFixture::serverName(0);
+    GameTableRead table;
+    QCOMPARE(table.read(&server), 0);
+    QCOMPARE(table.rows().size(), 250);
+    const quint64 first = table.serial();
+    const QStringList read = names(table);
+    const auto rowsData = table.rows().constData();
+
+    QCOMPARE(table.read(&server), 0);
+    QCOMPARE(m_cafe.statements(0).size(), 8); // asked again all the same
+    QCOMPARE(table.serial(), first);
+    QVERIFY(table.rows().constData() == rowsData);
+
+    const auto exec = [&](const QString &sql) {
+        QVERIFY2(m_cafe.console().exec(testpeer::Service::GameManager, sql, &error), qPrintable(error));
+    };
+    exec(QStringLiteral("update tGameList set gname = '改名' where GID = 20230"));
+    QCOMPARE(table.read(&server), 0);
+    QVERIFY(table.serial() != first);
+    QStringList changed = read;
+    changed[229] = QStringLiteral("改名");
+    QCOMPARE(names(table), changed);
+
+    testpeer::Faults faults;
+    faults.when = [](const testpeer::Request &r) { return r.sql.contains(QLatin1String("limit 100,100")); };
+    faults.closeAfterRequest = true;
+    faults.count = 2; // the request and its one retry
+    m_cafe.console().setFaults(testpeer::Service::GameManager, testpeer::PortKind::Db, faults);
+    QCOMPARE(table.read(&server), -1);
+    // A failed read leaves the last good rows, under their serial.
+    const quint64 good = table.serial();
+    QCOMPARE(names(table), changed);
+    faults = testpeer::Faults();
+    faults.when = [](const testpeer::Request &r) { return r.sql.contains(QLatin1String("count(*)")); };
+    faults.errorStatus = 1;
+    faults.errorText = QStringLiteral("database is locked");
+    m_cafe.console().setFaults(testpeer::Service::GameManager, testpeer::PortKind::Db, faults);
+    // (The closed link comes back at its worker's next attempt.)
+    QTRY_COMPARE_WITH_TIMEOUT(table.read(&server), 1, kLoadedWaitMs);
+    QCOMPARE(table.serial(), good);
+    QCOMPARE(names(table), changed);
+    // The same replies as the last good read, but that read is no longer the
+    // reference: the rows are read again.
+    m_cafe.console().clearFaults();
+    QCOMPARE(table.read(&server), 0);
+    QVERIFY(table.serial() != good);
+    QCOMPARE(names(table), changed);
 }
 
 void TestLocalGames::serverGamesFromTheirOwnTables()

@@ -4,19 +4,25 @@
 #include "GameCafe.h"
 #include "GameListMaker.h"
 #include "ServerDisks.h"
+#include "common/LogLines.h"
 #include "common/Loopback.h"
 #include "common/ThreadNames.h"
 
 #include "connection/SocketPrimitives.h"
+#include "dataaccess/ReplyProblemLog.h"
+#include "gamedownload/data/GameListParser.h"
 #include "gamedownload/data/SrcCounts.h"
 #include "gamedownload/data/SrcMgr.h"
 #include "gamedownload/data/SrcRefresh.h"
+#include "gamedownload/data/SyncGameList.h"
 
 #include <QtTest>
 
-#include <thread>
-
 #include <atomic>
+#include <cstring>
+#include <memory>
+#include <mutex>
+#include <new>
 #include <thread>
 
 using testpeer::Request;
@@ -74,6 +80,13 @@ testpeer::RequestMatch gameCount()
     return [](const Request &r) { return r.sql == QLatin1String("select count(*) from tGameList"); };
 }
 
+testpeer::RequestMatch listTransfer(quint32 command)
+{
+    return [command](const Request &r) {
+        return r.portId == testpeer::PortId{Service::GameManager, PeerPort::Extern} && r.command == command;
+    };
+}
+
 } // namespace
 
 // Stands in for a page: counts its reload calls on the test thread.
@@ -118,6 +131,8 @@ private slots:
     void loopRefreshesAtOnceThenByInterval();
     void publishedListWakesTheLoop();
     void silentServerHoldsNeitherGuiNorStop();
+    void listOfTooManyEntriesIsRefused();
+    void allocationFailureFailsOneRefresh();
 
 private:
     void seedCafe();
@@ -133,6 +148,7 @@ void TestSrcMgr::initTestCase()
 void TestSrcMgr::init()
 {
     GameListBuffer::instance().clearForTest();
+    ReplyProblemLog::resetForTest();
 }
 
 void TestSrcMgr::cleanup()
@@ -571,9 +587,23 @@ void TestSrcMgr::laterRefreshesMatchAFreshOne()
     QVERIFY(mgr.refreshOnce());
     const quint64 changedVersion = mgr.data().gamesVersion;
     QVERIFY(changedVersion > firstVersion);
-    // Nothing changed since: the readers are told so by the version.
+    // Nothing changed since: the readers are told so by the version, and the
+    // maps are those of the last refresh, shared rather than built again.
+    const SrcData before = mgr.data();
     QVERIFY(mgr.refreshOnce());
     QCOMPARE(mgr.data().gamesVersion, changedVersion);
+    QVERIFY(mgr.data().games.isSharedWith(before.games));
+    const QString second = CafeFixture::serverName(1);
+    for (const QString &server : {CafeFixture::serverName(0), second})
+        QVERIFY(mgr.data().serverGames.value(server).isSharedWith(before.serverGames.value(server)));
+    // A change in the second server's table alone reaches that server's map.
+    QVERIFY2(m_cafe.peer(1).exec(Service::GameManager,
+                                 QStringLiteral("update tGameList set gname = '副本' where GID = 30001"),
+                                 &error),
+             qPrintable(error));
+    QVERIFY(mgr.refreshOnce());
+    QVERIFY(mgr.data().games.isSharedWith(before.games));
+    QCOMPARE(mgr.data().serverGames.value(second).value(30001).gname, QStringLiteral("副本"));
 
     SrcMgr fresh;
     QVERIFY(fresh.refreshOnce());
@@ -581,6 +611,8 @@ void TestSrcMgr::laterRefreshesMatchAFreshOne()
     QCOMPARE(QVector<quint32>::fromList(games.keys()), QVector<quint32>::fromList(fresh.games().keys()));
     for (auto it = games.cbegin(); it != games.cend(); ++it)
         QVERIFY2(*it == fresh.games().value(it.key()), qPrintable(QString::number(it.key())));
+    QVERIFY(mgr.data().serverGames == fresh.data().serverGames);
+    QCOMPARE(mgr.data().types, fresh.data().types);
     QCOMPARE(games.value(30001).gname, QStringLiteral("改名"));
     QCOMPARE(games.value(30002).localState, GameRecord::kNotDownloaded);
     QCOMPARE(games.value(30002).gname, QStringLiteral("穿越火线"));
@@ -800,6 +832,93 @@ void TestSrcMgr::silentServerHoldsNeitherGuiNorStop()
     mgr.dataLock().unlock();
     // Nothing of the unfinished refresh was swapped in.
     QCOMPARE(mgr.data().refreshCount, 1u);
+}
+
+// A list of one entry more than a list may hold (2 bytes an entry, so 1 MB)
+// comes from the console's game-list transfer: the synchronisation refuses it,
+// the refresh keeps showing the last good list, one line says so, and later
+// cycles do not fetch it again.
+void TestSrcMgr::listOfTooManyEntriesIsRefused()
+{
+    seedCafe();
+    const QByteArray good = CopyGameListBuffer().bytes;
+    GameListBuffer::instance().clearForTest();
+    m_cafe.list().setList(good);
+    LogLines log;
+    SrcMgr mgr;
+    SyncGameList sync;
+    connect(&sync, &SyncGameList::syncDataOfGameList, &mgr, &SrcMgr::onSyncDataOfGameList,
+            Qt::DirectConnection);
+    sync.setTimingForTest(100, 50);
+    sync.startSync(200);
+    QTRY_COMPARE_WITH_TIMEOUT(CopyGameListBuffer().bytes, good, kWaitMs);
+    QVERIFY(mgr.refreshOnce());
+    const GameMap shown = mgr.games();
+    QCOMPARE(shown.size(), 6);
+
+    const QByteArray over = maker::emptyEntries(int(kMaxListEntries) + 1);
+    m_cafe.list().setList(over);
+    const QString digest =
+        QString::fromLatin1(QCryptographicHash::hash(over, QCryptographicHash::Md5).toHex());
+    QTRY_COMPARE_WITH_TIMEOUT(log.holding(digest).size(), 1, kWaitMs);
+    QVERIFY(log.holding(digest).front().contains(QStringLiteral("%1 entries").arg(kMaxListEntries + 1)));
+    // Two more cycles: the list info only, no block, no other line.
+    const int blocks = m_cafe.console().requests(listTransfer(22)).size();
+    const int infos = m_cafe.console().requests(listTransfer(21)).size();
+    QVERIFY(m_cafe.console().waitForRequests(infos + 2, listTransfer(21), kWaitMs));
+    QCOMPARE(m_cafe.console().requests(listTransfer(22)).size(), blocks);
+    QVERIFY(sync.stopSync(kWaitMs));
+
+    QCOMPARE(CopyGameListBuffer().bytes, good);
+    QVERIFY(mgr.refreshOnce());
+    QVERIFY(mgr.games() == shown);
+    QCOMPARE(mgr.ranking(), (GameIdList{30005, 30001, 30002, 30003, 30004}));
+    QCOMPARE(log.holding(digest).size(), 1);
+}
+
+// Memory running out inside a refresh (here: thrown from its last step) fails
+// that refresh: the last picture stays, one line says why, and the thread
+// goes on to the next refresh.
+void TestSrcMgr::allocationFailureFailsOneRefresh()
+{
+    seedCafe();
+    LogLines log;
+    SrcMgr mgr;
+    std::atomic<qint64> clock{5000000};
+    mgr.setClockForTest([&clock] { return clock.load(); });
+    mgr.setTimingForTest(5000, 10);
+    std::atomic<int> refreshes{0};
+    mgr.setStepHookForTest([&refreshes](const char *step) {
+        if (std::strcmp(step, "parse") == 0)
+            ++refreshes;
+        if (refreshes == 2 && std::strcmp(step, "recount") == 0)
+            throw std::bad_alloc();
+    });
+    PageProbe show;
+    mgr.setShowPage(&show);
+    mgr.start();
+    QTRY_COMPARE_WITH_TIMEOUT(show.updates, 1, kWaitMs);
+    const SrcData first = mgr.data();
+
+    // Changed in the cafe, but the refresh that reads it fails.
+    QString error;
+    QVERIFY2(m_cafe.console().exec(Service::GameManager,
+                                   QStringLiteral("update tGameList set svrclick = 70 where GID = 30001"),
+                                   &error),
+             qPrintable(error));
+    clock += 5001;
+    QTRY_COMPARE_WITH_TIMEOUT(log.holding(QStringLiteral("bad_alloc")).size(), 1, kWaitMs);
+    QCOMPARE(refreshes.load(), 2);
+    QCOMPARE(mgr.data().refreshCount, 1u);
+    QVERIFY(mgr.games() == first.games);
+    QVERIFY(mgr.isRunning());
+
+    clock += 5001;
+    QTRY_COMPARE_WITH_TIMEOUT(show.updates, 2, kWaitMs);
+    QCOMPARE(mgr.data().refreshCount, 2u);
+    QCOMPARE(mgr.games().value(30001).svrclick, 70u);
+    QVERIFY(mgr.stopRefresh(kWaitMs));
+    QCOMPARE(log.holding(QStringLiteral("bad_alloc")).size(), 1);
 }
 
 QTEST_GUILESS_MAIN(TestSrcMgr)
