@@ -26,6 +26,9 @@ public:
     {
         quit();
         wait();
+        // QThread::wait synchronises inside Qt, where ThreadSanitizer cannot see
+        // it: the lock the thread took last orders its writes before the members go.
+        std::lock_guard<std::mutex> lock(m_mutex);
     }
 
     bool begin(QString *error)
