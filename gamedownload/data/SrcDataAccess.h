@@ -76,11 +76,12 @@ public:
     // Writes the game's local columns to the console server's row.
     int updateGame(const GameRecord &game, QString &errorText);
 
-    // Download settings (tOption, tSpeedLimit) on the console server.
-    int loadOptions(QMap<QString, QString> &options);
+    // Download settings (tOption, tSpeedLimit) on the console server. A read
+    // answered with an error status gives 1 and the server's text in *errorText.
+    int loadOptions(QMap<QString, QString> &options, QString *errorText = nullptr);
     // The record changes only when the options were read; a missing p2ptasknum
     // row is created with "3".
-    int getP2PSettings(P2PSettings &settings);
+    int getP2PSettings(P2PSettings &settings, QString *errorText = nullptr);
     // Update when a row of the name exists, else insert.
     int setOption(const QString &name, const QString &value);
     // The four options in order (p2ptasknum, p2pfibermode, p2pdspeed,
@@ -88,7 +89,7 @@ public:
     // how many of them were written.
     int setP2PSettings(const P2PSettings &settings, int *stored = nullptr);
     // Hours without a row keep what the caller put in.
-    int getSpeedLimits(SpeedLimitDay &hours);
+    int getSpeedLimits(SpeedLimitDay &hours, QString *errorText = nullptr);
     // What a write of the hours could not store: the hours the service answered
     // with an error, and the hour at which it stopped answering (-1: none).
     struct SpeedLimitFailures

@@ -55,11 +55,11 @@ int readRowCount(const QByteArray &reply, quint32 &rows)
 
 } // namespace
 
-int SrcDataAccess::loadOptions(QMap<QString, QString> &options)
+int SrcDataAccess::loadOptions(QMap<QString, QString> &options, QString *errorText)
 {
     const QByteArray reply = SendGameMgrSql("select name,value from tOption");
     return Guarded("loadOptions", [&] {
-        return ReadRows(reply, nullptr, [&](SqlReply &row) {
+        return ReadRows(reply, errorText, [&](SqlReply &row) {
             const QString name = row.readText(PacketReader::kOptionValueLimit);
             const QString value = row.readText(PacketReader::kOptionValueLimit);
             options.insert(name, value);
@@ -67,10 +67,10 @@ int SrcDataAccess::loadOptions(QMap<QString, QString> &options)
     });
 }
 
-int SrcDataAccess::getP2PSettings(P2PSettings &settings)
+int SrcDataAccess::getP2PSettings(P2PSettings &settings, QString *errorText)
 {
     QMap<QString, QString> options;
-    const int result = loadOptions(options);
+    const int result = loadOptions(options, errorText);
     if (result != kOk)
         return result;
     if (options.contains(kTaskNum))
@@ -131,11 +131,11 @@ int SrcDataAccess::setP2PSettings(const P2PSettings &settings, int *stored)
     return kOk;
 }
 
-int SrcDataAccess::getSpeedLimits(SpeedLimitDay &hours)
+int SrcDataAccess::getSpeedLimits(SpeedLimitDay &hours, QString *errorText)
 {
     const QByteArray reply = SendGameMgrSql("select TIMES,enableupdate,speed from tSpeedLimit");
     return Guarded("getSpeedLimits", [&] {
-        return ReadRows(reply, nullptr, [&](SqlReply &row) {
+        return ReadRows(reply, errorText, [&](SqlReply &row) {
             const quint32 hour = row.readU32();
             const quint32 enable = row.readU32();
             const quint32 speed = row.readU32();

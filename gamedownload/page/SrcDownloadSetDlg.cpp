@@ -1,5 +1,6 @@
 #include "SrcDownloadSetDlg.h"
 
+#include "SettingsReadFailure.h"
 #include "SpeedTables.h"
 #include "SrcDownloadTimeSetDlg.h"
 #include "WaitCursor.h"
@@ -8,8 +9,13 @@
 #include "gamedownload/data/SrcDataAccess.h"
 #include "widgets/VnMessageBox.h"
 
+#include <QLabel>
 
 namespace {
+
+// The form needs 252 x 246 inside the body.
+constexpr int kBoxWidth = 300;
+constexpr int kBoxHeight = 340;
 
 P2PSettings defaultSettings()
 {
@@ -32,8 +38,7 @@ SrcDownloadSetDlg::SrcDownloadSetDlg(QWidget *parent)
     m_form->setupUi(m_formWidget);
     setBody(m_formWidget);
     setTitle(QStringLiteral("下载设置"));
-    // The form needs 252 x 246 inside the body.
-    setBoxSize(300, 340);
+    setBoxSize(kBoxWidth, kBoxHeight);
 
     connect(m_form->btn_time, &QToolButton::clicked, this, &SrcDownloadSetDlg::_onBtnTimeSetClicked);
     connect(m_form->radio_adsl, &QRadioButton::clicked, this, &SrcDownloadSetDlg::onClickedAdsl);
@@ -60,9 +65,16 @@ void SrcDownloadSetDlg::fillSpeeds(bool fibre)
 
 void SrcDownloadSetDlg::loadSettings()
 {
+    int result = 0;
+    QString errorText;
     {
         const WaitCursor wait;
-        SrcDataAccess().getP2PSettings(m_settings);
+        result = SrcDataAccess().getP2PSettings(m_settings, &errorText);
+    }
+    m_loaded = result == 0;
+    if (!m_loaded) {
+        showReadFailure(settingsReadFailureText(QStringLiteral("下载设置"), result, errorText));
+        return;
     }
     for (int n = 1; n <= 5; ++n) {
         const QString text = n == 3 ? QStringLiteral("3(推荐)") : QString::number(n);
@@ -79,6 +91,31 @@ void SrcDownloadSetDlg::loadSettings()
     if (index >= 0)
         m_form->cbox_downloadspeed->setCurrentIndex(index);
     m_form->ckbox_time->setChecked(m_settings.enablep2ptimespeed);
+}
+
+void SrcDownloadSetDlg::showReadFailure(const QString &text)
+{
+    // No value is shown as if it were stored: the lists stay empty and neither
+    // line mode is checked.
+    m_form->radio_line->setAutoExclusive(false);
+    m_form->radio_line->setChecked(false);
+    m_form->radio_line->setAutoExclusive(true);
+    const QList<QWidget *> controls = {m_form->cbox_tasknum,       m_form->radio_line, m_form->radio_adsl,
+                                       m_form->cbox_downloadspeed, m_form->ckbox_time, m_form->btn_time};
+    for (QWidget *control : controls)
+        control->setEnabled(false);
+    ui.YesBtn->setEnabled(false);
+    // Below the port hint, as tall as the text needs; the box grows by that.
+    auto *label = new QLabel(m_formWidget);
+    label->setObjectName(QStringLiteral("label_readError"));
+    showSettingsReadFailure(label, text);
+    constexpr int kTop = 254, kWidth = 232;
+    label->setGeometry(20, kTop, kWidth, label->heightForWidth(kWidth));
+    const int grown = label->geometry().bottom() + 8 - m_formWidget->minimumHeight();
+    if (grown > 0) {
+        m_formWidget->setMinimumHeight(m_formWidget->minimumHeight() + grown);
+        setBoxSize(kBoxWidth, kBoxHeight + grown);
+    }
 }
 
 void SrcDownloadSetDlg::onClickedLine(bool)
@@ -120,8 +157,8 @@ QString SrcDownloadSetDlg::saveFailureText(int result, int stored)
     // The settings in the order they are written, as the form names them.
     static const char *const kNames[] = {"任务数量", "光纤/ADSL模式", "下载限速", "启用分时段限速"};
     constexpr int kCount = int(sizeof(kNames) / sizeof(kNames[0]));
-    const QString cause = result == -1 ? QStringLiteral("游戏管理服务没有响应")
-                                       : QStringLiteral("游戏管理服务拒绝了修改");
+    const QString cause =
+        result == -1 ? QStringLiteral("游戏管理服务没有响应") : QStringLiteral("游戏管理服务拒绝了修改");
     if (stored <= 0 || stored >= kCount)
         return QStringLiteral("下载设置没有保存: %1.").arg(cause);
     QStringList saved;
@@ -133,6 +170,8 @@ QString SrcDownloadSetDlg::saveFailureText(int result, int stored)
 
 void SrcDownloadSetDlg::onYesBtnClicked()
 {
+    if (!m_loaded)
+        return;
     P2PSettings settings;
     settings.p2ptasknum = m_form->cbox_tasknum->currentData().toInt();
     settings.p2pfibermode = m_form->radio_adsl->isChecked() ? 0 : 1;

@@ -1,5 +1,6 @@
 #include "SrcDownloadTimeSetDlg.h"
 
+#include "SettingsReadFailure.h"
 #include "SpeedTables.h"
 #include "WaitCursor.h"
 #include "ui_SrcDownloadTimeSetSection.h"
@@ -76,13 +77,29 @@ void SrcDownloadTimeSetDlg::loadRows()
         hour.enableupdate = true;
         hour.speed = kDefaultSpeed;
     }
+    int result = 0;
+    QString errorText;
     {
         const WaitCursor wait;
-        SrcDataAccess().getSpeedLimits(m_hours);
+        result = SrcDataAccess().getSpeedLimits(m_hours, &errorText);
     }
+    m_loaded = result == 0;
     QTableWidget *table = m_form->tableWidget;
+    if (!m_loaded) {
+        // The periods stay; no hour's values are shown as if they were stored.
+        for (int h = 0; h < table->rowCount(); ++h) {
+            table->item(h, 1)->setText(QString());
+            table->item(h, 2)->setText(QString());
+        }
+        table->setEnabled(false);
+        ui.YesBtn->setEnabled(false);
+        showSettingsReadFailure(m_form->label,
+                                settingsReadFailureText(QStringLiteral("分时段限速"), result, errorText));
+        return;
+    }
     for (int h = 0; h < int(m_hours.size()); ++h) {
-        table->item(h, 1)->setText(m_hours[std::size_t(h)].enableupdate ? QStringLiteral("是") : QStringLiteral("否"));
+        table->item(h, 1)->setText(m_hours[std::size_t(h)].enableupdate ? QStringLiteral("是")
+                                                                        : QStringLiteral("否"));
         table->item(h, 2)->setText(speedText(m_hours[std::size_t(h)].speed));
     }
 }
@@ -150,6 +167,8 @@ QString SrcDownloadTimeSetDlg::saveFailureText(const SrcDataAccess::SpeedLimitFa
 
 void SrcDownloadTimeSetDlg::onYesBtnClicked()
 {
+    if (!m_loaded)
+        return;
     int result = 0;
     SrcDataAccess::SpeedLimitFailures failures;
     {

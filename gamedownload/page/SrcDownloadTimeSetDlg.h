@@ -14,7 +14,8 @@ class Ui_SrcDownloadTimeSetSection;
 // The game manager's hourly limits: for each hour whether updates may run and
 // the download speed limit. The operator selects hours and sets them from the
 // table's context menu; 确定 writes all 24 hours, and a write that fails is
-// reported with the box left open.
+// reported with the box left open. Hours that cannot be read are not shown and
+// cannot be saved, so that defaults never overwrite the stored hours.
 class SrcDownloadTimeSetDlg : public LTBox
 {
     Q_OBJECT
@@ -26,6 +27,7 @@ public:
     ~SrcDownloadTimeSetDlg() override;
 
     const SpeedLimitDay &hours() const { return m_hours; }
+    bool loaded() const { return m_loaded; }
     QMenu *contextMenu() const { return m_menu; }
     QMenu *speedMenu() const { return m_speedMenu; }
     QMenu *updateMenu() const { return m_updateMenu; }
@@ -53,4 +55,5 @@ private:
     QMenu *m_speedMenu = nullptr;
     QMenu *m_updateMenu = nullptr;
     SpeedLimitDay m_hours;
+    bool m_loaded = false;
 };
