@@ -97,12 +97,30 @@ inline testpeer::RequestMatch writes(const char *table)
         [update, insert](const Request &r) { return r.sql.startsWith(update) || r.sql.startsWith(insert); };
 }
 
+// A fault on the requests that match: the link closed without a reply, or
+// the reply "database is locked" with status 1.
+inline testpeer::Faults failing(testpeer::RequestMatch when, bool unanswered)
+{
+    testpeer::Faults fault;
+    fault.when = std::move(when);
+    if (unanswered) {
+        fault.closeAfterRequest = true;
+    } else {
+        fault.errorStatus = 1;
+        fault.errorText = QStringLiteral("database is locked");
+    }
+    return fault;
+}
+
 // The fixture: a parent window, the console's game manager set up before each
 // test function, and the texts of the message boxes shown (answered at once).
+// Its slots run for every test class built on it.
 class DownloadDialogTest : public QObject
 {
-protected:
-    void startCase()
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
     {
         initBlResources();
         SetSocketIdleStepForTest(100);
@@ -110,22 +128,24 @@ protected:
         m_parent.show();
     }
 
-    bool startCafe(QString *error)
+    void init()
     {
         m_messages.clear();
         VnMessageBox::setAnswerHandlerForTest([this](VnMessageBox &box) {
             m_messages << box.title() + QLatin1Char(':') + box.text();
             return 1;
         });
-        return m_cafe.setUp({kConsole}, error);
+        QString error;
+        QVERIFY2(m_cafe.setUp({kConsole}, &error), qPrintable(error));
     }
 
-    void endCafe()
+    void cleanup()
     {
         VnMessageBox::setAnswerHandlerForTest(VnMessageBox::AnswerHandler());
         m_cafe.tearDown();
     }
 
+protected:
     QVector<QVariantList> options()
     {
         return m_cafe.console().query(Service::GameManager,

@@ -9,14 +9,6 @@ class TestDownloadDialogs : public DownloadDialogTest
     Q_OBJECT
 
 private slots:
-    void initTestCase() { startCase(); }
-    void init()
-    {
-        QString error;
-        QVERIFY2(startCafe(&error), qPrintable(error));
-    }
-    void cleanup() { endCafe(); }
-
     void storedValuesMapOntoTheForm();
     void radioButtonsRefillTheSpeeds();
     void hourlyCheckBoxSwapsLinkAndSpeeds();
@@ -205,17 +197,10 @@ void TestDownloadDialogs::failedSaveIsReportedAndTheBoxStays()
     auto *dialog = new SrcDownloadSetDlg(&m_parent);
     QPointer<SrcDownloadSetDlg> guard(dialog);
     dialog->show();
-    testpeer::Faults fault;
     const testpeer::RequestMatch written = writes("tOption");
-    fault.when = [written, failingOption](const Request &r) {
-        return written(r) && r.sql.contains(failingOption);
-    };
-    if (unanswered) {
-        fault.closeAfterRequest = true;
-    } else {
-        fault.errorStatus = 1;
-        fault.errorText = QStringLiteral("database is locked");
-    }
+    const testpeer::Faults fault = failing(
+        [written, failingOption](const Request &r) { return written(r) && r.sql.contains(failingOption); },
+        unanswered);
     m_cafe.console().setFaults(Service::GameManager, PeerPort::Db, fault);
     dialog->onYesBtnClicked();
     QCoreApplication::processEvents();

@@ -14,14 +14,6 @@ class TestHourLimits : public DownloadDialogTest
     Q_OBJECT
 
 private slots:
-    void initTestCase() { startCase(); }
-    void init()
-    {
-        QString error;
-        QVERIFY2(startCafe(&error), qPrintable(error));
-    }
-    void cleanup() { endCafe(); }
-
     void hourTexts();
     void menuActionsSetTheSelectedHours();
     void emptyTableSavesTheDefaults();
@@ -233,17 +225,13 @@ void TestHourLimits::failedHourSaveIsReported()
             && (r.sql.endsWith(QStringLiteral("TIMES=%1").arg(hour))
                 || r.sql.contains(QStringLiteral("values (%1,").arg(hour)));
     };
-    testpeer::Faults fault;
-    if (unanswered >= 0) {
-        fault.when = [unanswered, writesHour](const Request &r) { return writesHour(r, unanswered); };
-        fault.closeAfterRequest = true;
-    } else {
-        fault.when = [refused, writesHour](const Request &r) {
+    const testpeer::Faults fault = failing(
+        [unanswered, refused, writesHour](const Request &r) {
+            if (unanswered >= 0)
+                return writesHour(r, unanswered);
             return std::any_of(refused.cbegin(), refused.cend(), [&](int h) { return writesHour(r, h); });
-        };
-        fault.errorStatus = 1;
-        fault.errorText = QStringLiteral("database is locked");
-    }
+        },
+        unanswered >= 0);
     m_cafe.console().setFaults(Service::GameManager, PeerPort::Db, fault);
     dialog->onYesBtnClicked();
     QCoreApplication::processEvents();

@@ -9,14 +9,6 @@ class TestSettingsReadFailure : public DownloadDialogTest
     Q_OBJECT
 
 private slots:
-    void initTestCase() { startCase(); }
-    void init()
-    {
-        QString error;
-        QVERIFY2(startCafe(&error), qPrintable(error));
-    }
-    void cleanup() { endCafe(); }
-
     void failedReadShowsNothingAndSavesNothing_data();
     void failedReadShowsNothingAndSavesNothing();
 };
@@ -50,17 +42,10 @@ void TestSettingsReadFailure::failedReadShowsNothingAndSavesNothing()
     QVERIFY(testpeer::gamemgr::addSpeedLimits(m_cafe.console(), {{3, 0, 500}, {9, 1, 0}}, &error));
     const QVector<QVariantList> optionsBefore = options();
     const QVector<QVariantList> hoursBefore = hours();
-    testpeer::Faults fault;
     const QString read = hourly ? QStringLiteral("select TIMES,enableupdate,speed from tSpeedLimit")
                                 : QStringLiteral("select name,value from tOption");
-    fault.when = [read](const Request &r) { return r.sql == read; };
-    if (unanswered) {
-        fault.closeAfterRequest = true;
-    } else {
-        fault.errorStatus = 1;
-        fault.errorText = QStringLiteral("database is locked");
-    }
-    m_cafe.console().setFaults(Service::GameManager, PeerPort::Db, fault);
+    m_cafe.console().setFaults(Service::GameManager, PeerPort::Db,
+                               failing([read](const Request &r) { return r.sql == read; }, unanswered));
 
     LTBox *dialog = nullptr;
     if (hourly)
