@@ -23,7 +23,6 @@
 #include "gamedownload/data/GameListTransfer.h"
 #include "gamedownload/data/LocalGameRows.h"
 #include "gamedownload/data/MergedGameMaps.h"
-#include "gamedownload/data/NameInitials.h"
 #include "gamedownload/data/SrcCounts.h"
 #include "gamedownload/data/SrcMgr.h"
 #include "gamedownload/data/SyncGameList.h"
@@ -213,9 +212,7 @@ void BM_ParseMergeRank(benchmark::State &state)
         lap(parse);
         ApplyGameList(std::move(*parsed), *types, *games, *ranking, 1700500000);
         lap(rank);
-        NameInitials initials;
-        for (const localgames::Row &r : rows)
-            localgames::MergeLocalRow(*games, r, &initials);
+        localgames::MergeLocalRows(*games, rows);
         lap(merge);
         benchmark::DoNotOptimize(games->size());
         state.PauseTiming();
@@ -266,9 +263,7 @@ void BM_UnchangedListMerge(benchmark::State &state)
         parser.parse(types, central, ranking, 1700500000);
         built.games = merged.start(central, parser.buildId());
         lap(steps[0]);
-        NameInitials initials;
-        for (const localgames::Row &r : rows)
-            localgames::MergeLocalRow(built.games, r, &initials);
+        localgames::MergeLocalRows(built.games, rows);
         taskreplies::ApplyP2PTasks(queue, built.sendSpeed, built.summedSpeed, built.games, built.p2pTaskIds);
         built.queuedBytes = srccounts::QueuedBytes(built.p2pTaskIds, built.games);
         lap(steps[1]);

@@ -138,6 +138,22 @@ GameMap PresentGames(const GameMap &games)
     return present;
 }
 
+void MergeLocalRows(GameMap &games, const QVector<Row> &rows)
+{
+    ClearLocalStates(games);
+    NameInitials initials;
+    for (const Row &row : rows)
+        MergeLocalRow(games, row, &initials);
+}
+
+GameMap ServerGames(const GameMap &games, const QVector<Row> &rows, bool isConsole)
+{
+    GameMap copies = PresentGames(games);
+    for (const Row &row : rows)
+        MergeServerRow(copies, row, isConsole);
+    return copies;
+}
+
 SqlStatement UpdateStatement(const GameRecord &game)
 {
     SqlStatement s("update tGameList set gname=");

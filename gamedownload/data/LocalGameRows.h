@@ -5,6 +5,7 @@
 #include "dataaccess/SqlStatement.h"
 
 #include <QString>
+#include <QVector>
 #include <QtGlobal>
 
 class NameInitials;
@@ -56,6 +57,14 @@ void MergeServerRow(GameMap &serverGames, const Row &row, bool isConsole);
 
 // The present games of the game map as the starting point of a server's map.
 GameMap PresentGames(const GameMap &games);
+
+// The console's table into the game map: every local state cleared, then each
+// row merged (MergeLocalRow).
+void MergeLocalRows(GameMap &games, const QVector<Row> &rows);
+
+// A server's map: the present games of the game map with the rows of that
+// server's table merged (MergeServerRow).
+GameMap ServerGames(const GameMap &games, const QVector<Row> &rows, bool isConsole);
 
 // The statement that writes the game's local columns (texts quoted).
 SqlStatement UpdateStatement(const GameRecord &game);

@@ -12,12 +12,9 @@ using namespace sqlframe;
 
 int SrcDataAccess::loadLocalGames(GameMap &games, const StopCheck &stopped)
 {
-    localgames::ClearLocalStates(games);
     GameTableRead table;
     const int result = table.read(nullptr, stopped);
-    NameInitials initials;
-    for (const localgames::Row &row : table.rows())
-        localgames::MergeLocalRow(games, row, &initials);
+    localgames::MergeLocalRows(games, table.rows());
     return result;
 }
 
@@ -35,11 +32,9 @@ int SrcDataAccess::loadLocalGamePage(GameMap &games, quint32 page)
 int SrcDataAccess::loadServerGames(const QString &server, GameMap &serverGames, const GameMap &games,
                                    bool isConsole, const StopCheck &stopped)
 {
-    serverGames = localgames::PresentGames(games);
     GameTableRead table;
     const int result = table.read(&server, stopped);
-    for (const localgames::Row &row : table.rows())
-        localgames::MergeServerRow(serverGames, row, isConsole);
+    serverGames = localgames::ServerGames(games, table.rows(), isConsole);
     return result;
 }
 

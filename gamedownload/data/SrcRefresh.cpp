@@ -1,6 +1,5 @@
 #include "SrcRefresh.h"
 
-#include "NameInitials.h"
 #include "SrcDataAccess.h"
 
 #include "connection/CommonUtil.h"
@@ -28,10 +27,7 @@ bool SrcRefresh::listsAddress(const QString &joinedAddresses, const QString &add
 GameMap SrcRefresh::mergeConsoleGames(const GameMap &central, quint64 buildId)
 {
     GameMap games = m_merged.start(central, buildId);
-    localgames::ClearLocalStates(games);
-    NameInitials initials;
-    for (const localgames::Row &row : m_localTable.rows())
-        localgames::MergeLocalRow(games, row, &initials);
+    localgames::MergeLocalRows(games, m_localTable.rows());
     taskreplies::ApplyP2PQueue(m_p2pQueue, games);
     return games;
 }
@@ -42,9 +38,7 @@ GameMap SrcRefresh::serverGames(ServerState &state, const GameTableRead &table, 
     const quint64 from[3] = {gamesSerial, table.serial(), state.updatesSerial};
     if (state.built && std::equal(from, from + 3, state.builtFrom) && state.builtAsConsole == isConsole)
         return state.games;
-    GameMap copies = localgames::PresentGames(games);
-    for (const localgames::Row &row : table.rows())
-        localgames::MergeServerRow(copies, row, isConsole);
+    GameMap copies = localgames::ServerGames(games, table.rows(), isConsole);
     taskreplies::ApplyUpdateQueue(state.updates, copies);
     state.games = copies;
     std::copy(from, from + 3, state.builtFrom);

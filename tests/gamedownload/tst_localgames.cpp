@@ -41,8 +41,21 @@ private slots:
     void updateGameQuotesTexts();
 
 private:
+    // The console with games 20001 on, each at version 1 and 1 KB.
+    bool setUpWithGames(quint32 count, QString *error);
+
     GameCafe m_cafe;
 };
+
+bool TestLocalGames::setUpWithGames(quint32 count, QString *error)
+{
+    if (!m_cafe.setUp({kConsole}, error))
+        return false;
+    QVector<QVariantList> rows;
+    for (quint32 i = 0; i < count; ++i)
+        rows.append(gameRow(20001 + i, QStringLiteral("游戏%1").arg(i), 1, 1));
+    return testpeer::gamemgr::addGames(m_cafe.console(), rows, error);
+}
 
 void TestLocalGames::cleanup()
 {
@@ -166,11 +179,7 @@ void TestLocalGames::tableLargerThanAnyCafeBefore()
 void TestLocalGames::stopEndsThePages()
 {
     QString error;
-    QVERIFY2(m_cafe.setUp({kConsole}, &error), qPrintable(error));
-    QVector<QVariantList> rows;
-    for (quint32 i = 0; i < 250; ++i)
-        rows.append(gameRow(20001 + i, QStringLiteral("游戏%1").arg(i), 1, 1));
-    QVERIFY2(testpeer::gamemgr::addGames(m_cafe.console(), rows, &error), qPrintable(error));
+    QVERIFY2(setUpWithGames(250, &error), qPrintable(error));
     GameMap games;
     SrcDataAccess access;
     int asked = 0;
@@ -187,11 +196,7 @@ void TestLocalGames::stopEndsThePages()
 void TestLocalGames::tableKeptWhileItsRepliesRepeat()
 {
     QString error;
-    QVERIFY2(m_cafe.setUp({kConsole}, &error), qPrintable(error));
-    QVector<QVariantList> rows;
-    for (quint32 i = 0; i < 250; ++i)
-        rows.append(gameRow(20001 + i, QStringLiteral("游戏%1").arg(i), 1, 1));
-    QVERIFY2(testpeer::gamemgr::addGames(m_cafe.console(), rows, &error), qPrintable(error));
+    QVERIFY2(setUpWithGames(250, &error), qPrintable(error));
     const auto names = [](const GameTableRead &table) {
         QStringList names;
         for (const localgames::Row &row : table.rows())
