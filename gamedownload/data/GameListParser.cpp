@@ -1,6 +1,7 @@
 #include "GameListParser.h"
 
 #include "NameInitials.h"
+#include "WireVarint.h"
 
 #include "dataaccess/ReplyProblemLog.h"
 #include "vgamemgr/plmsg.pb.h"
@@ -145,20 +146,6 @@ void buildGames(QVector<GameRecord> &&parsed, const GameTypeMap &types, GameMap 
         ranking.append(entry.second);
 }
 
-// Reads a varint at p, moving p past it; false when the data ends inside it
-// or it runs past ten bytes.
-bool readVarint(const uchar *&p, const uchar *end, quint64 &value)
-{
-    value = 0;
-    for (int shift = 0; shift < 70 && p != end; shift += 7) {
-        const uchar byte = *p++;
-        value |= quint64(byte & 0x7f) << shift;
-        if ((byte & 0x80) == 0)
-            return true;
-    }
-    return false;
-}
-
 } // namespace
 
 quint64 CountListEntries(const QByteArray &blob)
@@ -168,7 +155,7 @@ quint64 CountListEntries(const QByteArray &blob)
     quint64 entries = 0;
     quint64 tag = 0;
     quint64 value = 0;
-    while (p != end && readVarint(p, end, tag)) {
+    while (p != end && ReadWireVarint(p, end, kMaxVarintBytes, tag)) {
         ++entries;
         const auto skip = [&](quint64 bytes) {
             if (bytes > quint64(end - p))
@@ -179,13 +166,13 @@ quint64 CountListEntries(const QByteArray &blob)
         bool whole = true;
         switch (tag & 7) {
         case 0:
-            whole = readVarint(p, end, value);
+            whole = ReadWireVarint(p, end, kMaxVarintBytes, value);
             break;
         case 1:
             whole = skip(8);
             break;
         case 2:
-            whole = readVarint(p, end, value) && skip(value);
+            whole = ReadWireVarint(p, end, kMaxVarintBytes, value) && skip(value);
             break;
         case 3: // a group's start and end: the fields between them count
         case 4:

@@ -1,5 +1,7 @@
 #include "GameListTransfer.h"
 
+#include "WireVarint.h"
+
 #include "connection/MessagePacket.h"
 #include "connection/PacketHeader.h"
 #include "connection/PacketReader.h"
@@ -76,20 +78,6 @@ Outcome ReadInfo(const char *reply, std::size_t size, ListInfo &info, QString &e
 
 namespace {
 
-// A varint of at most `limit` bytes at p; false when it is longer or the data
-// ends inside it.
-bool readVarint(const uchar *&p, const uchar *end, int limit, quint64 &value)
-{
-    value = 0;
-    for (int i = 0; i < limit && p != end; ++i) {
-        const uchar byte = *p++;
-        value |= quint64(byte & 0x7f) << (7 * i);
-        if ((byte & 0x80) == 0)
-            return true;
-    }
-    return false;
-}
-
 // A plainly encoded gamelistblock_ack read as the message class reads it (the
 // last of a field counts, other fields are skipped), but with the block's
 // bytes left where they are: they are most of the reply. False for anything
@@ -104,11 +92,11 @@ bool readBlockInPlace(const char *body, int n, Block &block)
     quint64 tag = 0;
     quint64 value = 0;
     while (p != end) {
-        if (!readVarint(p, end, 5, tag) || tag > 0xFFFFFFFFu || (tag >> 3) == 0)
+        if (!ReadWireVarint(p, end, 5, tag) || tag > 0xFFFFFFFFu || (tag >> 3) == 0)
             return false;
         switch (tag & 7) {
         case 0:
-            if (!readVarint(p, end, 5, value))
+            if (!ReadWireVarint(p, end, 5, value))
                 return false;
             if ((tag >> 3) == 2)
                 blocksize = quint32(value);
@@ -122,7 +110,7 @@ bool readBlockInPlace(const char *body, int n, Block &block)
             break;
         }
         case 2:
-            if (!readVarint(p, end, 5, value) || value > quint64(end - p))
+            if (!ReadWireVarint(p, end, 5, value) || value > quint64(end - p))
                 return false;
             if ((tag >> 3) == 3)
                 data = std::string_view(reinterpret_cast<const char *>(p), std::size_t(value));
